@@ -1,11 +1,9 @@
 #include "platform/system/TickCount.h"
 
-#include <ctime>
+#include <chrono>
 
 DWORD GetTickCount() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t milliseconds =
-        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<DWORD>(milliseconds);  // modulo 2^32, as the count wraps
+    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count();
+    return static_cast<DWORD>(static_cast<uint64_t>(ms));
 }
