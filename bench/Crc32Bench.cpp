@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "si/Crc32Mpeg2.h"
-#include "si/Crc32Mpeg2Variants.h"
+#include "base/Crc32Mpeg2.h"
+#include "base/Crc32Mpeg2Variants.h"
 
 namespace {
 

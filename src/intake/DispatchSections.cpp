@@ -1,7 +1,7 @@
 #include "intake/DispatchSections.h"
 
-#include "si/ByteReader.h"
-#include "si/Crc32Mpeg2.h"
+#include "base/ByteReader.h"
+#include "base/Crc32Mpeg2.h"
 #include "si/ParseBatSection.h"
 #include "si/ParseEitSection.h"
 #include "si/ParseSdtSection.h"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/SystemUtcNow.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/Mpeg2Demultiplexer.h"
 #include "platform/dshow/TransportInformationFilter.h"
@@ -14,7 +15,6 @@
 #include "platform/sources/EndOfCaptureSignal.h"
 #include "platform/sources/SourceDevices.h"
 #include "platform/system/PrivateProfile.h"
-#include "si/SectionParser.h"
 
 namespace {
 

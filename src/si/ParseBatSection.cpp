@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "si/ByteReader.h"
+#include "base/ByteReader.h"
 #include "si/Settings.h"
 #include "text/DecodeDvbString.h"
 #include "text/XmlEscape.h"

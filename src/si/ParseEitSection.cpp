@@ -1,7 +1,7 @@
 #include "si/ParseEitSection.h"
 
-#include "si/ByteReader.h"
-#include "si/DvbTime.h"
+#include "base/ByteReader.h"
+#include "base/DvbTime.h"
 #include "si/Settings.h"
 #include "si/WriteEventDescriptors.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "si/ByteReader.h"
+#include "base/ByteReader.h"
 #include "si/Settings.h"
 #include "text/DecodeDvbString.h"
 

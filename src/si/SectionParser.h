@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/SystemUtcNow.h"
 #include "si/ProgressCounter.h"
 
 // What the system knows of one service; the first SDT entry seen decides it.
@@ -19,9 +20,6 @@ struct ServiceRecord {
     std::unordered_map<std::string, std::string> names;  // language code -> raw name bytes
     std::unordered_set<uint16_t> events;                  // event ids already handled
 };
-
-// UTC seconds since 1970-01-01.
-int64_t SystemUtcNow();
 
 struct SectionParser {
     FILE* outputStream = nullptr;  // not owned

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "si/ByteReader.h"
+#include "base/ByteReader.h"
 #include "text/DecodeDvbString.h"
 #include "text/XmlEscape.h"
 

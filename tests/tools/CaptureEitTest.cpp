@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "GeneratedCapture.h"
-#include "si/DvbTime.h"
+#include "base/DvbTime.h"
 #include "sibuild/DvbTime.h"
 
 namespace {

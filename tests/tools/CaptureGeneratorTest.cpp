@@ -8,8 +8,8 @@
 #include <set>
 
 #include "GeneratedCapture.h"
-#include "si/Crc32Mpeg2.h"
-#include "si/DvbTime.h"
+#include "base/Crc32Mpeg2.h"
+#include "base/DvbTime.h"
 #include "sibuild/DvbTime.h"
 
 namespace {

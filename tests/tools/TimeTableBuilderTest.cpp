@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "si/Crc32Mpeg2.h"
+#include "base/Crc32Mpeg2.h"
 #include "sibuild/DvbTime.h"
 
 using sibuild::Bytes;

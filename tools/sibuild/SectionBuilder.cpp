@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "si/Crc32Mpeg2.h"
+#include "base/Crc32Mpeg2.h"
 
 namespace sibuild {
 

@@ -1,6 +1,6 @@
 #include "platform/sources/ClockSetting.h"
 
-#include "si/DvbTime.h"
+#include "base/DvbTime.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "si/ByteReader.h"
+#include "base/ByteReader.h"
 
 namespace {
 

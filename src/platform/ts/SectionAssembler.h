@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "si/ByteReader.h"
+#include "base/ByteReader.h"
 
 // Receives each complete section; the bytes are valid only during the call.
 class SectionSink {

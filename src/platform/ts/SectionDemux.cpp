@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "si/ByteReader.h"
+#include "base/ByteReader.h"
 
 namespace {
 constexpr size_t kPacketSize = 188;

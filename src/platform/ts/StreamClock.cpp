@@ -1,7 +1,7 @@
 #include "platform/ts/StreamClock.h"
 
-#include "si/ByteReader.h"
-#include "si/DvbTime.h"
+#include "base/ByteReader.h"
+#include "base/DvbTime.h"
 
 std::optional<int64_t> ParseTimeSection(const uint8_t* section, size_t length) {
     ByteReader reader(section, length);

@@ -10,7 +10,7 @@
 
 #include "SectionRecorder.h"
 #include "platform/ts/PacketFramer.h"
-#include "si/Crc32Mpeg2.h"
+#include "base/Crc32Mpeg2.h"
 #include "sibuild/TsPacketizer.h"
 
 using sibuild::Bytes;

@@ -1,6 +1,6 @@
-#include "si/Crc32Mpeg2.h"
+#include "base/Crc32Mpeg2.h"
 
-#include "si/Crc32Mpeg2Variants.h"
+#include "base/Crc32Mpeg2Variants.h"
 
 namespace crc32mpeg2 {
 

@@ -1,6 +1,6 @@
 #include <chrono>
 
-#include "si/SectionParser.h"
+#include "base/SystemUtcNow.h"
 
 int64_t SystemUtcNow() {
     using namespace std::chrono;

@@ -1,4 +1,4 @@
-#include "si/Crc32Mpeg2.h"
+#include "base/Crc32Mpeg2.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "si/Crc32Mpeg2Variants.h"
+#include "base/Crc32Mpeg2Variants.h"
 
 namespace {
 uint32_t Crc(std::string_view s) {

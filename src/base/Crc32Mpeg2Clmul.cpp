@@ -5,7 +5,7 @@
 // sixteen lanes. The CRC is bit-reversed relative to the usual reflected variants, so
 // each 16-byte block is byte-swapped to put its first bit at the top of the lane.
 
-#include "si/Crc32Mpeg2Variants.h"
+#include "base/Crc32Mpeg2Variants.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

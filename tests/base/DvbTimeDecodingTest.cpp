@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "si/DvbTime.h"
+#include "base/DvbTime.h"
 #include "sibuild/DvbTime.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "si/DvbTime.h"
+#include "base/DvbTime.h"
 
 #include <charconv>
 
