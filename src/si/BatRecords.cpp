@@ -1,0 +1,65 @@
+#include "si/BatRecords.h"
+
+namespace {
+
+constexpr uint8_t kBouquetNameTag = 0x47;
+constexpr uint8_t kChannelListTag = 0xE2;
+// table_id to last_section_number, the two loop lengths and the CRC.
+constexpr size_t kMinimumSectionLength = 8 + 2 + 2 + 4;
+
+}  // namespace
+
+BatReader::BatReader(const uint8_t* section) {
+    ByteReader length(section, 3);
+    length.Skip(1);
+    const size_t totalLength = size_t{length.Length12()} + 3;
+    if (totalLength < kMinimumSectionLength)
+        return;
+    // Every loop ends at the latest where the CRC begins.
+    ByteReader reader(section, totalLength - 4);
+    reader.Skip(3);  // table_id, section_length
+    head.bouquetId = reader.U16();
+    const uint8_t version = reader.U8();
+    head.versionNumber = (version >> 1) & 0x1F;
+    head.currentNext = (version & 0x01) != 0;
+    head.sectionNumber = reader.U8();
+    head.lastSectionNumber = reader.U8();
+    bouquetDescriptors = reader.Scope(reader.Length12());
+    if (!reader.Ok())
+        return;
+    transportStreams = reader.Scope(reader.Length12());
+    ok = true;
+}
+
+std::string_view BatReader::BouquetName() const {
+    std::string_view name;
+    DescriptorLoop loop(bouquetDescriptors);
+    DescriptorRecord descriptor;
+    while (loop.Next(descriptor))
+        if (descriptor.tag == kBouquetNameTag)
+            name = descriptor.body.Text(descriptor.body.Remaining());
+    return name;
+}
+
+bool BatReader::Next(BatStreamRecord& stream) {
+    if (transportStreams.Remaining() == 0)
+        return false;
+    stream.transportStreamId = transportStreams.U16();
+    stream.originalNetworkId = transportStreams.U16();
+    stream.descriptors = transportStreams.Scope(transportStreams.Length12());
+    return transportStreams.Ok();
+}
+
+bool ChannelListReader::Next(ChannelListRecord& entry) {
+    while (entries.Remaining() < 4) {
+        DescriptorRecord descriptor;
+        do {
+            if (!loop.Next(descriptor))
+                return false;
+        } while (descriptor.tag != kChannelListTag);
+        entries = descriptor.body;
+    }
+    entry.serviceId = entries.U16();
+    entry.channelNumber = entries.U16();
+    return true;
+}
