@@ -28,8 +28,7 @@ struct SectionParser {
     // "Now" for the programme time window: the system clock unless the platform (a replayed
     // capture's stream clock) or a test puts another in.
     std::function<int64_t()> now = SystemUtcNow;
-    // For a progress display: elements written and sections received so far.
+    // For a progress display: elements written so far.
     ProgressCounter channelsWritten;
     ProgressCounter programmesWritten;
-    ProgressCounter sectionsSeen;
 };
