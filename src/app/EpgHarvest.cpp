@@ -44,9 +44,9 @@ void HideOwnConsoleWindow() {
 
 StatusCounts ReadStatus() {
     StatusCounts counts;
-    counts.channels = proxy->parser.channelsWritten.Read();
-    counts.programmes = proxy->parser.programmesWritten.Read();
-    counts.sections = proxy->parser.sectionsSeen.Read();
+    counts.channels = proxy->consumer->ChannelCount();
+    counts.programmes = proxy->consumer->ProgrammeCount();
+    counts.sections = proxy->consumer->sectionsSeen.Read();
     const uint32_t lastNews = proxy->lastActivityTick.load();
     if (lastNews != 0)
         counts.secondsSinceNews = (GetTickCount() - lastNews) / 1000;

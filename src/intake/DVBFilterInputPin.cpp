@@ -29,7 +29,7 @@ STDMETHODIMP DVBFilterInputPin::Receive(IMediaSample* pSample) {
     std::lock_guard guard(proxy->documentLock);
     if (proxy->documentClosed)
         return S_OK;
-    if (DispatchSections(data, length, proxy->parser))
+    if (DispatchSections(data, length, *proxy->consumer))
         proxy->lastActivityTick = GetTickCount();
     return S_OK;
 }

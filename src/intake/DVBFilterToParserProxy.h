@@ -15,10 +15,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include "platform/dshow/CUnknown.h"
 #include "platform/dshow/CritSec.h"
+#include "si/SectionConsumer.h"
 #include "si/SectionParser.h"
 
 class DVBFilter;
@@ -30,9 +32,10 @@ public:
     explicit DVBFilterToParserProxy(FILE* outputStream);
     ~DVBFilterToParserProxy() override;
 
-    // Writes "</tv>\r\n" once, flushes the stream and returns true; every later call, and a
-    // proxy without an output stream, writes nothing and returns false. From then on samples
-    // are dropped unread. Safe on any thread, also while a sample is being processed.
+    // Writes what the consumer holds back, then "</tv>\r\n", once; flushes the stream and
+    // returns true. Every later call, and a proxy without an output stream, writes nothing and
+    // returns false. From then on samples are dropped unread. Safe on any thread, also while a
+    // sample is being processed.
     bool CloseDocument();
 
     DVBFilter* filter = nullptr;       // owned
@@ -40,6 +43,9 @@ public:
     CCritSec lock;                     // the state lock of the filter and the pin
     std::atomic<uint32_t> lastActivityTick{0};
     SectionParser parser;
+    // The parsers samples go to: the classic profile's on `parser` unless the program puts
+    // another profile's in before the graph runs.
+    std::unique_ptr<SectionConsumer> consumer;
 
 private:
     friend class DVBFilterInputPin;
