@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -46,6 +47,9 @@ public:
     // The parsers samples go to: the classic profile's on `parser` unless the program puts
     // another profile's in before the graph runs.
     std::unique_ptr<SectionConsumer> consumer;
+    // Called once, on the streaming thread, when the output stream shows a failed write after a
+    // sample; from then on samples are dropped unread, as after the closing tag.
+    std::function<void()> onWriteFailure;
 
 private:
     friend class DVBFilterInputPin;
