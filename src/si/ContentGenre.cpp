@@ -25,14 +25,14 @@ constexpr Names kLevel1 = {
 // entries are reserved or user-defined.
 constexpr std::array<Names, 16> kLevel2 = {{
     {},  // undefined content
-    {"", "detective/thriller", "adventure/western/war", "science fiction/fantasy/horror",
-     "comedy", "soap/melodrama/folklore", "romance",
-     "serious/classical/religious/historical movie/drama", "adult movie/drama"},
+    {"", "detective/thriller", "adventure/western/war", "science fiction/fantasy/horror", "comedy",
+     "soap/melodrama/folklore", "romance", "serious/classical/religious/historical movie/drama",
+     "adult movie/drama"},
     {"", "news/weather report", "news magazine", "documentary", "discussion/interview/debate"},
     {"", "game show/quiz/contest", "variety show", "talk show"},
-    {"", "special events (Olympic Games, World Cup, etc.)", "sports magazines",
-     "football/soccer", "tennis/squash", "team sports (excluding football)", "athletics",
-     "motor sport", "water sport", "winter sports", "equestrian", "martial sports"},
+    {"", "special events (Olympic Games, World Cup, etc.)", "sports magazines", "football/soccer",
+     "tennis/squash", "team sports (excluding football)", "athletics", "motor sport", "water sport",
+     "winter sports", "equestrian", "martial sports"},
     {"", "pre-school children's programmes", "entertainment programmes for 6 to 14",
      "entertainment programmes for 10 to 16", "informational/educational/school programmes",
      "cartoons/puppets"},
@@ -43,13 +43,13 @@ constexpr std::array<Names, 16> kLevel2 = {{
      "arts/culture magazines", "fashion"},
     {"", "magazines/reports/documentary", "economics/social advisory", "remarkable people"},
     {"", "nature/animals/environment", "technology/natural sciences",
-     "medicine/physiology/psychology", "foreign countries/expeditions",
-     "social/spiritual sciences", "further education", "languages"},
+     "medicine/physiology/psychology", "foreign countries/expeditions", "social/spiritual sciences",
+     "further education", "languages"},
     {"", "tourism/travel", "handicraft", "motoring", "fitness and health", "cooking",
      "advertisement/shopping", "gardening"},
     // Special characteristics: no general entry.
-    {"original language", "black and white", "unpublished", "live broadcast",
-     "plano-stereoscopic", "local or regional"},
+    {"original language", "black and white", "unpublished", "live broadcast", "plano-stereoscopic",
+     "local or regional"},
 }};
 
 }  // namespace

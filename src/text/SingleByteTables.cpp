@@ -40,7 +40,8 @@ std::unique_ptr<SingleByteTable> Build(TextCharset charset) {
         return table;
     // EN 300 468 puts the euro sign where ISO/IEC 6937 has none.
     table->units[0xA4] = UnitOf(0x20AC);
-    constexpr int kDiacritics = SingleByteTable::kLastDiacritic - SingleByteTable::kFirstDiacritic + 1;
+    constexpr int kDiacritics =
+        SingleByteTable::kLastDiacritic - SingleByteTable::kFirstDiacritic + 1;
     table->composed.resize(kDiacritics * SingleByteTable::kBaseCount);
     for (int d = 0; d < kDiacritics; ++d) {
         for (size_t b = 0; b < SingleByteTable::kBaseCount; ++b) {

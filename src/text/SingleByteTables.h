@@ -24,21 +24,20 @@ struct SingleByteTable {
 
     static constexpr uint8_t kFirstDiacritic = 0xC1;
     static constexpr uint8_t kLastDiacritic = 0xCF;
+    // Diacritics compose with letters and the space (to their spacing form): bytes
+    // 0x20-0x7F.
+    static constexpr uint8_t kFirstBase = 0x20;
+    static constexpr size_t kBaseCount = 0x60;
 
     // The character that `diacritic` (0xC1-0xCF) and the byte after it compose to; nullptr
     // where they do not compose (or the table has no diacritics).
     const TextUnit* Composed(uint8_t diacritic, uint8_t base) const {
         if (composed.empty() || base < kFirstBase || base >= kFirstBase + kBaseCount)
             return nullptr;
-        const TextUnit& unit = composed[(diacritic - kFirstDiacritic) * kBaseCount +
-                                        (base - kFirstBase)];
+        const TextUnit& unit =
+            composed[(diacritic - kFirstDiacritic) * kBaseCount + (base - kFirstBase)];
         return unit.length ? &unit : nullptr;
     }
-
-    // Diacritics compose with letters and the space (to their spacing form): bytes
-    // 0x20-0x7F.
-    static constexpr uint8_t kFirstBase = 0x20;
-    static constexpr size_t kBaseCount = 0x60;
 };
 
 // The table of a single-byte charset (IsSingleByte). Built on first use and then shared;

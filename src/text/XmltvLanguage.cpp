@@ -27,7 +27,7 @@ constexpr std::array<char, kLetters * kLetters * kLetters * 3> BuildAllCodes() {
     return codes;
 }
 
-constexpr std::array<char, kLetters * kLetters * kLetters * 3> kAllCodes = BuildAllCodes();
+constexpr std::array<char, kLetters* kLetters* kLetters* 3> kAllCodes = BuildAllCodes();
 
 }  // namespace
 
@@ -45,12 +45,13 @@ std::string_view XmltvLanguage(std::string_view code) {
             return {};
     }
     const std::span<const Iso639TwoLetterCode> table = Iso639TwoLetterCodes();
-    const auto found = std::lower_bound(
-        table.begin(), table.end(), lower, [](const Iso639TwoLetterCode& entry, const char* key) {
-            return std::memcmp(entry.threeLetters, key, 3) < 0;
-        });
+    const auto found = std::lower_bound(table.begin(), table.end(), lower,
+                                        [](const Iso639TwoLetterCode& entry, const char* key) {
+                                            return std::memcmp(entry.threeLetters, key, 3) < 0;
+                                        });
     if (found != table.end() && std::memcmp(found->threeLetters, lower, 3) == 0)
         return std::string_view(found->twoLetters, 2);
-    const size_t index = ((lower[0] - 'a') * kLetters + (lower[1] - 'a')) * kLetters + (lower[2] - 'a');
+    const size_t index =
+        ((lower[0] - 'a') * kLetters + (lower[1] - 'a')) * kLetters + (lower[2] - 'a');
     return std::string_view(kAllCodes.data() + index * 3, 3);
 }

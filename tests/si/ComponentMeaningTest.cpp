@@ -61,14 +61,14 @@ const ComponentCase kCases[] = {
     {"Mpeg1Surround", 0x2, 0xF, 0x05, "", "", "surround", "", false},
     {"Mpeg1AudioDescription", 0x2, 0xF, 0x40, "", "", "", "", false},
     // AC-3: enhanced, full service, service type, channels.
-    {"Ac3MainMono", 0x4, 0xF, 0x40, "", "", "mono", "", false},        // 0 1 000 000
+    {"Ac3MainMono", 0x4, 0xF, 0x40, "", "", "mono", "", false},  // 0 1 000 000
     {"Ac3MainOnePlusOne", 0x4, 0xF, 0x41, "", "", "bilingual", "", false},
     {"Ac3MainStereo", 0x4, 0xF, 0x42, "", "", "stereo", "", false},
     {"Ac3MainDolbySurround", 0x4, 0xF, 0x43, "", "", "dolby", "", false},
     {"Ac3MainMultichannel", 0x4, 0xF, 0x44, "", "", "dolby digital", "", false},
     {"EnhancedAc3Beyond51", 0x4, 0xF, 0xC5, "", "", "dolby digital", "", false},
-    {"Ac3VisuallyImpaired", 0x4, 0xF, 0x52, "", "", "", "", false},     // 0 1 010 010
-    {"Ac3MusicAndEffects", 0x4, 0xF, 0x4A, "", "", "", "", false},      // 0 1 001 010
+    {"Ac3VisuallyImpaired", 0x4, 0xF, 0x52, "", "", "", "", false},  // 0 1 010 010
+    {"Ac3MusicAndEffects", 0x4, 0xF, 0x4A, "", "", "", "", false},   // 0 1 001 010
     {"Ac3Substreams", 0x4, 0xF, 0x46, "", "", "", "", false},
     {"HeAacStereo", 0x6, 0xF, 0x03, "", "", "stereo", "", false},
     {"HeAacV2Stereo", 0x6, 0xF, 0x43, "", "", "stereo", "", false},

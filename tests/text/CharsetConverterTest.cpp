@@ -36,7 +36,10 @@ TEST(CharsetConverter, ControlCodesPassAsCodePoints) {
 TEST(CharsetConverter, ResumesAfterBadBytes) {
     EXPECT_EQ(Decode(TextCharset::KsX1001, "\xB0\x41\xB0\xA1"), U"<\uFFFDA\uAC00");
     EXPECT_EQ(Decode(TextCharset::Ucs2, "\xDC\x00\x00\x41\xD8\x3D"s), U"<\uFFFDA\uFFFD");
-    EXPECT_EQ(Decode(TextCharset::Utf8, "\xFF" "a\xE2\x82"), U"<\uFFFDa\uFFFD");
+    EXPECT_EQ(Decode(TextCharset::Utf8,
+                     "\xFF"
+                     "a\xE2\x82"),
+              U"<\uFFFDa\uFFFD");
     EXPECT_EQ(Decode(TextCharset::Iso8859_6, "\xA1\xC7"), U"<\uFFFD\u0627");
 }
 

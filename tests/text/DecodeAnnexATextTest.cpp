@@ -45,6 +45,9 @@ TEST_P(DecodeAnnexATextCases, Decodes) {
     EXPECT_EQ(Decode(c.text, c.defaultCharset), c.expected);
 }
 
+// One case a line: byte runs are split where a hex escape would run on.
+// clang-format off
+
 // Each selector with a character that its table has and the neighbouring tables do not,
 // worked out from the published tables.
 const DecodeCase kSelectorCases[] = {
@@ -177,6 +180,8 @@ const DecodeCase kInvalidCases[] = {
 INSTANTIATE_TEST_SUITE_P(Invalid, DecodeAnnexATextCases, ::testing::ValuesIn(kInvalidCases),
                          CaseName);
 
+// clang-format on
+
 // Well-formed UTF-8 of characters XML 1.0 allows, with "\n" the only C0 code and nothing
 // to trim at either end.
 ::testing::AssertionResult IsDocumentText(std::string_view text) {
@@ -188,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Invalid, DecodeAnnexATextCases, ::testing::ValuesIn(kIn
             return ::testing::AssertionFailure()
                    << "no XML character: U+" << std::hex << static_cast<uint32_t>(c);
     }
-    if (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.back() == ' ' ||
-                          text.back() == '\n'))
+    if (!text.empty() &&
+        (text.front() == ' ' || text.front() == '\n' || text.back() == ' ' || text.back() == '\n'))
         return ::testing::AssertionFailure() << "untrimmed";
     return ::testing::AssertionSuccess();
 }

@@ -57,8 +57,7 @@ private:
 
 class IconvCharsetConverter final : public CharsetConverter {
 public:
-    void Decode(TextCharset charset, std::string_view bytes,
-                std::u32string& codePoints) override {
+    void Decode(TextCharset charset, std::string_view bytes, std::u32string& codePoints) override {
         thread_local Descriptors descriptors;
         const size_t start = codePoints.size();
         // Every byte gives at most one code point, a replacement included.
@@ -78,8 +77,7 @@ public:
 private:
     static constexpr char32_t kReplacement = 0xFFFD;
 
-    static void Convert(iconv_t descriptor, size_t unit, std::string_view bytes,
-                        char32_t*& out) {
+    static void Convert(iconv_t descriptor, size_t unit, std::string_view bytes, char32_t*& out) {
         iconv(descriptor, nullptr, nullptr, nullptr, nullptr);  // a clean shift state
         // iconv takes a non-const input pointer but does not write through it.
         char* in = const_cast<char*>(bytes.data());
