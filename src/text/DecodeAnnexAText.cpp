@@ -49,14 +49,30 @@ std::optional<Selection> Select(std::string_view text, TextCharset defaultCharse
     }
 }
 
+// Eight bytes at a time: a byte of 0x80 or more, below 0x20, or 0x7F in `word` sets that
+// byte's high bit in the result (the bit tricks are exact for whether any byte does).
+constexpr uint64_t NonPrintableAscii(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    const uint64_t below20 = (word - 0x20 * kOnes) & ~word;
+    const uint64_t delete7F = ((word ^ 0x7F * kOnes) - kOnes) & ~(word ^ 0x7F * kOnes);
+    return (word | below20 | delete7F) & kHighBits;
+}
+
 bool IsPrintableAscii(std::string_view bytes) {
-    // No early exit: the loop vectorises, and most texts are short.
-    bool outside = false;
-    for (const char c : bytes) {
-        const auto b = static_cast<uint8_t>(c);
-        outside |= b < 0x20 || b > 0x7E;
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= bytes.size(); i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (NonPrintableAscii(word))
+            return false;
     }
-    return !outside;
+    for (; i < bytes.size(); ++i) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        if (b < 0x20 || b > 0x7E)
+            return false;
+    }
+    return true;
 }
 
 void DecodeSingleByte(const SingleByteTable& table, std::string_view bytes, std::string& result) {
