@@ -13,6 +13,7 @@
 #include "platform/sources/DvbFrontendTree.h"
 #include "platform/sources/DvbV5DeviceApi.h"
 #include "platform/sources/EndOfCaptureSignal.h"
+#include "platform/sources/SourceFailureSignal.h"
 #include "platform/sources/SourceDevices.h"
 #include "platform/system/PrivateProfile.h"
 
@@ -22,6 +23,8 @@ struct PlatformState {
     ClockSetting clock;
     std::shared_ptr<CaptureTime> captureTime = std::make_shared<CaptureTime>();
     std::shared_ptr<EndOfCaptureSignal> endOfCapture = std::make_shared<EndOfCaptureSignal>();
+    // Fired by a live source that fails for good mid-run.
+    std::shared_ptr<SourceFailureSignal> sourceFailure = std::make_shared<SourceFailureSignal>();
     std::vector<DeviceRegistration> devices;
     ClassRegistration demultiplexer;
     DeviceRegistration transportInformation;
@@ -134,4 +137,9 @@ std::function<int64_t()> PlatformClock() {
 void SetEndOfCaptureHandler(std::function<void()> handler) {
     if (PlatformState* state = State().get())
         state->endOfCapture->SetHandler(std::move(handler));
+}
+
+void SetSourceFailureHandler(std::function<void(const std::string& message)> handler) {
+    if (PlatformState* state = State().get())
+        state->sourceFailure->SetHandler(std::move(handler));
 }

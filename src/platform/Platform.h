@@ -9,6 +9,7 @@
 //     if (!StartPlatform(configPath)) exit(-1);        // the reason is on stdout
 //     parser.now = PlatformClock();
 //     SetEndOfCaptureHandler([&] { /* end the run as the idle check does */ });
+//     SetSourceFailureHandler([&](const std::string& why) { /* end the run, failed */ });
 //     ... run ...
 //     StopPlatform();
 
@@ -44,3 +45,7 @@ std::function<int64_t()> PlatformClock();
 // capture have been delivered; at once when that has already happened. Set it after
 // StartPlatform: before it there is no signal, and the handler is ignored.
 void SetEndOfCaptureHandler(std::function<void()> handler);
+// The handler runs once, on the source's streaming thread, when a live source fails for good
+// while the run goes on (a DVB adapter that vanished); `message` is the one line that says why.
+// Set it after StartPlatform.
+void SetSourceFailureHandler(std::function<void(const std::string& message)> handler);
