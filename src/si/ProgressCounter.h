@@ -15,6 +15,7 @@ public:
     }
 
     void Add() { value.fetch_add(1, std::memory_order_relaxed); }
+    void Set(uint32_t count) { value.store(count, std::memory_order_relaxed); }
     uint32_t Read() const { return value.load(std::memory_order_relaxed); }
 
 private:
