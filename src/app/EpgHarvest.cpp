@@ -11,6 +11,7 @@
 #include "app/DocumentHead.h"
 #include "app/IdleCheck.h"
 #include "app/MainThread.h"
+#include "app/OutputProfile.h"
 #include "app/ReadConfiguration.h"
 #include "app/RunSequence.h"
 #include "app/RunVerdict.h"
@@ -129,7 +130,8 @@ int EpgHarvestMain(int argc, char** argv) {
     // a configuration error like a missing transponder. Nothing is undone then, but the document:
     // the previous guide stays as it was.
     if (!StartPlatform(commandLine->configPath) ||
-        !ReadConfiguration(graph, commandLine->configPath, proxy)) {
+        !ReadConfiguration(graph, commandLine->configPath, proxy) ||
+        !ReadOutputProfile(commandLine->configPath, proxy)) {
         wakeMainThread = nullptr;
         return FinishDocument(*document, commandLine->outputPath, RunEnd::ConfigurationError, 0,
                               false);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 void BinaryTest::SetUp() {
     char name[] = "/tmp/epgharvest-app-XXXXXX";
@@ -58,4 +59,14 @@ std::string DocumentHead(const std::string& escapedConfigPath) {
            "<tv source-info-name=\"DVB Broadcast " +
            escapedConfigPath + "\" generator-info-name=\"DVB EPG Generator for " +
            escapedConfigPath + "\">\r\n";
+}
+
+bool WaitForStatus(ChildProcess& child, const std::string& text, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (child.ErrorSoFar().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }

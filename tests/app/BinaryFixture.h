@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ protected:
 
     std::string folder;
 };
+
+// Waits up to `timeout` until the child's standard error (its status line) shows `text`.
+bool WaitForStatus(ChildProcess& child, const std::string& text, std::chrono::milliseconds timeout);
 
 // The three head lines for a configuration path as the attributes show it.
 std::string DocumentHead(const std::string& escapedConfigPath);

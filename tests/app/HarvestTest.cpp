@@ -152,13 +152,8 @@ TEST_F(HarvestTest, SignalEndsTheRunInOrderWithEverythingWritten) {
         ASSERT_TRUE(WaitForUdpPort(port, child, 20s)) << child.Wait().out;
         UdpFeeder feeder(port);
         feeder.Send(ScenarioCarousel(scenario).NextRound());
-        const std::string harvested = "\r2 channels, 80 programmes, ";
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (child.ErrorSoFar().find(harvested) == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_NE(child.ErrorSoFar().find(harvested), std::string::npos) << child.ErrorSoFar();
+        ASSERT_TRUE(WaitForStatus(child, "\r2 channels, 80 programmes, ", 20s))
+            << child.ErrorSoFar();
         child.Signal(signalNumber);
 
         const ChildResult result = child.Wait(30s);
@@ -181,11 +176,7 @@ TEST_F(HarvestTest, SecondProcessCannotTakeTheOutputFileOfARunningOne) {
     ASSERT_TRUE(WaitForUdpPort(port, first, 20s)) << first.Wait().out;
     UdpFeeder feeder(port);
     feeder.Send(ScenarioCarousel(scenario).NextRound());
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (first.ErrorSoFar().find("\r2 channels, 6 programmes, ") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
+    WaitForStatus(first, "\r2 channels, 6 programmes, ", 20s);
 
     WriteFile("other.ini", "[Tuner]\nTransponder=11000000\n");
     const ChildResult second = Run({"other.ini", "guide.xml"});
