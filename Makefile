@@ -69,8 +69,9 @@ bench: build
 	./build/bin/epg_bench
 
 # Whole-program replay: generates a 1 GiB transponder capture and a 256 MiB SI-only carousel
-# (one capture at a time under build/replay), harvests each with the real binary and sets its
-# speed against `cat` on the same file; peak memory too. Exits 1 when a target is missed.
+# (one capture at a time under build/replay), harvests each with the real binary in both output
+# profiles and sets their speed against `cat` on the same file and against each other; peak
+# memory too. Exits 1 when a target is missed.
 replay: build
 	./bench/replay.sh build/bin build/replay
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Whole-program replay benchmark: generates a full-transponder capture (about 5 % SI packets)
-# and an SI-only carousel with gencapture, harvests each with the real epgharvest binary, and
-# sets the speed against plain reading of the same file (`cat FILE > /dev/null`), measured
-# alternately in the same run from the page cache. Also shows that peak resident memory stays
-# flat however long the capture is.
+# and an SI-only carousel with gencapture, harvests each with the real epgharvest binary in both
+# output profiles, and sets the speed against plain reading of the same file (`cat FILE >
+# /dev/null`), and the standard profile's against the classic one's, measured alternately in
+# the same run from the page cache. Also shows that the classic profile's peak resident memory
+# stays flat however long the capture is, and that the standard profile's stays under 16 MiB
+# plus the document it writes.
 #
 #   bench/replay.sh [BIN_DIR [WORK_DIR]]     defaults: build/bin, build/replay
 #
@@ -30,12 +32,15 @@ start=2026-01-15T18:00:00Z
 minRatio=0.5            # of cat's speed, full transponder
 minCarouselMBps=2000    # SI-only carousel, one core
 maxRssKiB=$((16 * 1024))
+minStandardRatio=0.8    # standard profile, of the classic profile's speed
 
 for tool in epgharvest gencapture; do
   [ -x "$bin/$tool" ] || { echo "replay.sh: $bin/$tool not found (build first)" >&2; exit 2; }
 done
 [ -x /usr/bin/time ] || { echo "replay.sh: /usr/bin/time missing (Debian package time)" >&2; exit 2; }
 command -v xmllint >/dev/null || { echo "replay.sh: xmllint missing (libxml2-utils)" >&2; exit 2; }
+dtd=/usr/share/xmltv/xmltv.dtd
+[ -r "$dtd" ] || { echo "replay.sh: $dtd missing (Debian package xmltv-util)" >&2; exit 2; }
 pin=()
 if [ -n "$cpu" ]; then
   command -v taskset >/dev/null || { echo "replay.sh: taskset missing; set CPU= to run unpinned" >&2; exit 2; }
@@ -61,11 +66,16 @@ null_capture() {
   for _ in $(seq 16); do cat "$file" "$file" > "$file.tmp"; mv "$file.tmp" "$file"; done
 }
 
-# The configuration of a capture: the bundled demo's tuner, the capture as tuner 1 on the
-# stream's own clock. The idle period is far longer than any run, so a run that ends with 0
-# has read its capture to the end.
+# The configurations of a capture, NAME.ini (classic) and NAME-standard.ini: the bundled demo's
+# tuner, the capture as tuner 1 on the stream's own clock. The idle period is far longer than
+# any run, so a run that ends with 0 has read its capture to the end. The generator's Latin
+# texts carry no selector and are Latin-1.
 configure() {
-  cat > "$work/$1.ini" <<EOF
+  local profile ini
+  for profile in classic standard; do
+    ini=$work/$1.ini
+    [ "$profile" = standard ] && ini=$work/$1-standard.ini
+    cat > "$ini" <<EOF
 [Tuner]
 Timeout=3600
 Transponder=12303000
@@ -77,7 +87,12 @@ BAT=0
 [Capture]
 File=$1.ts
 Clock=stream
+
+[Output]
+Profile=$profile
+DefaultCharset=ISO-8859-1
 EOF
+  done
 }
 
 # timed TIME_FILE OUTPUT COMMAND...: runs the command (pinned) under /usr/bin/time -v, its
@@ -94,31 +109,47 @@ timed() {
 field() { sed -n "s/^[[:space:]]*$2: //p" "$1"; }
 cpu_seconds() { echo "$(field "$1" 'User time (seconds)') $(field "$1" 'System time (seconds)')" | awk '{printf "%.2f", $1 + $2}'; }
 
-# measure NAME: best-of-RUNS cat and harvest figures into globals.
+# harvest RUN: one harvest with RUN.ini into RUN.xml; the best time and its CPU seconds, and the
+# peak RSS of all, go to best[RUN], cpu[RUN] and rss[RUN].
+declare -A best cpu rss
+harvest() {
+  local run=$1 ns r
+  ns=$(timed "$work/$run.time" "$work/$run.log" "$bin/epgharvest" "$work/$run.ini" \
+    "$work/$run.xml") ||
+    { echo "replay.sh: epgharvest failed with $run.ini:" >&2; cat "$work/$run.log" >&2; exit 1; }
+  r=$(field "$work/$run.time" 'Maximum resident set size (kbytes)')
+  if [ "$r" -gt "${rss[$run]:-0}" ]; then rss[$run]=$r; fi
+  if [ "${best[$run]:-0}" = 0 ] || [ "$ns" -lt "${best[$run]}" ]; then
+    best[$run]=$ns
+    cpu[$run]=$(cpu_seconds "$work/$run.time")
+  fi
+}
+
+# check RUN [DTD]: the guide is well-formed (valid against the DTD when one is given) and
+# closed; its channels and programmes are counted into `channels` and `programmes`.
+check() {
+  local xml=$work/$1.xml
+  xmllint --noout --nonet ${2:+--dtdvalid "$2"} "$xml" 2>/dev/null ||
+    { echo "replay.sh: $1.xml is not ${2:+valid against $2}${2:-well-formed}" >&2; exit 1; }
+  [ "$(tail -c 7 "$xml")" = "$(printf '</tv>\r')" ] ||
+    { echo "replay.sh: $1.xml does not end with </tv>" >&2; exit 1; }
+  channels=$(grep -c '^<channel ' "$xml" || true)
+  programmes=$(grep -c '^<programme ' "$xml" || true)
+}
+
+# measure NAME: best of RUNS for cat, the classic and the standard profile on NAME.ts, run in
+# turn so that all three meet the same load.
 measure() {
   local name=$1 file=$work/$1.ts i ns
   size=$(stat -c %s "$file")
   cat "$file" > /dev/null   # into the page cache
-  bestCat=0 bestHarvest=0 harvestCpu=0 rss=0
+  bestCat=0
   for i in $(seq "$runs"); do
     ns=$(timed "$work/cat.time" /dev/null cat "$file")
     if [ "$bestCat" = 0 ] || [ "$ns" -lt "$bestCat" ]; then bestCat=$ns; fi
-    ns=$(timed "$work/$name.time" "$work/$name.log" "$bin/epgharvest" "$work/$name.ini" \
-      "$work/$name.xml") ||
-      { echo "replay.sh: epgharvest failed on $name.ts:" >&2; cat "$work/$name.log" >&2; exit 1; }
-    local r; r=$(field "$work/$name.time" 'Maximum resident set size (kbytes)')
-    if [ "$r" -gt "$rss" ]; then rss=$r; fi
-    if [ "$bestHarvest" = 0 ] || [ "$ns" -lt "$bestHarvest" ]; then
-      bestHarvest=$ns
-      harvestCpu=$(cpu_seconds "$work/$name.time")
-    fi
+    harvest "$name"
+    harvest "$name-standard"
   done
-  # The guide: well-formed, closed, with something in it.
-  xmllint --noout --nonet "$work/$name.xml" || { echo "replay.sh: $name.xml is not well-formed" >&2; exit 1; }
-  [ "$(tail -c 7 "$work/$name.xml")" = "$(printf '</tv>\r')" ] ||
-    { echo "replay.sh: $name.xml does not end with </tv>" >&2; exit 1; }
-  channels=$(grep -c '^<channel ' "$work/$name.xml" || true)
-  programmes=$(grep -c '^<programme ' "$work/$name.xml" || true)
 }
 
 mbps() { awk -v b="$1" -v ns="$2" 'BEGIN { printf "%.0f", b / (ns / 1e9) / 1e6 }'; }
@@ -134,7 +165,7 @@ echo "captures in $work: $services services, $days days of schedule, seed 1"
 # Each capture is made, measured and (without KEEP=1) removed in turn, so the disk holds one.
 failed=0
 rows=()
-declare -A rssOf sizeOf
+declare -A sizeOf
 for name in transponder carousel transponder-short carousel-short no-si; do
   case $name in
     transponder) generate "$name" 5 "$transponderSize" ;;
@@ -146,45 +177,62 @@ for name in transponder carousel transponder-short carousel-short no-si; do
   configure "$name"
   sync
   measure "$name"
-  rssOf[$name]=$rss
-  catMBps=$(mbps "$size" "$bestCat")
-  harvestMBps=$(mbps "$size" "$bestHarvest")
-  ratio=$(awk -v c="$bestCat" -v h="$bestHarvest" 'BEGIN { printf "%.2f", c / h }')
-  check=""
-  case $name in
-    transponder)
-      v=$(verdict "$ratio >= $minRatio"); check="ratio>=$minRatio $v" ;;
-    carousel)
-      v=$(verdict "$harvestMBps >= $minCarouselMBps"); check=">=$minCarouselMBps MB/s $v" ;;
-    *) v=PASS ;;
-  esac
-  rv=$(verdict "$rss < $maxRssKiB")
-  [ "$v" = PASS ] && [ "$rv" = PASS ] || failed=1
   sizeOf[$name]=$size
+  catMBps=$(mbps "$size" "$bestCat")
+  for run in "$name" "$name-standard"; do
+    harvestMBps=$(mbps "$size" "${best[$run]}")
+    ratio=$(awk -v c="$bestCat" -v h="${best[$run]}" 'BEGIN { printf "%.2f", c / h }')
+    checks=()
+    if [ "$run" = "$name" ]; then
+      check "$run"
+      case $name in
+        transponder) v=$(verdict "$ratio >= $minRatio"); checks+=("ratio>=$minRatio $v") ;;
+        carousel) v=$(verdict "$harvestMBps >= $minCarouselMBps"); checks+=(">=$minCarouselMBps MB/s $v") ;;
+        *) v=PASS ;;
+      esac
+      rssLimit=$maxRssKiB
+      rssText="RSS<16MiB"
+    else
+      check "$run" "$dtd"
+      # The standard profile holds its document until the end: 16 MiB on top of it.
+      documentKiB=$(( $(stat -c %s "$work/$run.xml") / 1024 ))
+      rssLimit=$(( maxRssKiB + documentKiB ))
+      rssText="RSS<16MiB+doc($((documentKiB / 1024)) MiB)"
+      speed=$(awk -v c="${best[$name]}" -v s="${best[$run]}" 'BEGIN { printf "%.2f", c / s }')
+      v=$(verdict "$speed >= $minStandardRatio")
+      [ "$name" = no-si ] && v=PASS  # nothing to harvest: both only read
+      checks+=("${speed}x classic>=$minStandardRatio $v")
+    fi
+    rv=$(verdict "${rss[$run]} < $rssLimit")
+    [ "$v" = PASS ] && [ "$rv" = PASS ] || failed=1
+    rows+=("$(printf '%-26s %8s %9s %11s %6s %8s %7.1f MiB %5s %7s  %s' "$run" "$(mib "$size")" \
+      "$catMBps" "$harvestMBps" "$ratio" "${cpu[$run]}" \
+      "$(awk -v k="${rss[$run]}" 'BEGIN{print k/1024}')" "$channels" "$programmes" \
+      "$(IFS=,; echo "${checks[*]}${checks[*]:+, }")$rssText $rv")")
+  done
   [ "${KEEP:-0}" = 1 ] || rm -f "$work/$name.ts"
-  rows+=("$(printf '%-17s %8s %9s %11s %6s %8s %7.1f MiB %5s %7s  %s' "$name" "$(mib "$size")" \
-    "$catMBps" "$harvestMBps" "$ratio" "$harvestCpu" "$(awk -v k="$rss" 'BEGIN{print k/1024}')" \
-    "$channels" "$programmes" "${check:+$check, }RSS<16MiB $rv")")
 done
 
 echo
-printf '%-17s %8s %9s %11s %6s %8s %11s %5s %7s  %s\n' capture size "cat MB/s" "harvest MB/s" \
+printf '%-26s %8s %9s %11s %6s %8s %11s %5s %7s  %s\n' run size "cat MB/s" "harvest MB/s" \
   ratio "cpu s" "peak RSS" chans progs checks
 for row in "${rows[@]}"; do echo "$row"; done
 
-# Memory: the same line-up replayed four times as long must not need more; what the SI adds
-# over a capture without any is the parser state (services, names, event ids) and the heap
-# around it.
-grow=$(( rssOf[transponder] - rssOf[transponder-short] ))
-growCarousel=$(( rssOf[carousel] - rssOf[carousel-short] ))
-state=$(( rssOf[transponder] - rssOf[no-si] ))
+# Memory of the classic profile: the same line-up replayed four times as long must not need
+# more; what the SI adds over a capture without any is the parser state (services, names, event
+# ids) and the heap around it.
+grow=$(( rss[transponder] - rss[transponder-short] ))
+growCarousel=$(( rss[carousel] - rss[carousel-short] ))
+state=$(( rss[transponder] - rss[no-si] ))
 flat=$(verdict "$grow < 1024 && $growCarousel < 1024")
 [ "$flat" = PASS ] || failed=1
 echo
-echo "peak RSS growth with capture length: transponder $(mib "${sizeOf[transponder-short]}")" \
+echo "classic peak RSS growth with capture length: transponder $(mib "${sizeOf[transponder-short]}")" \
   "-> $(mib "${sizeOf[transponder]}"): $grow KiB; carousel $(mib "${sizeOf[carousel-short]}")" \
   "-> $(mib "${sizeOf[carousel]}"): $growCarousel KiB (< 1 MiB: $flat)"
-echo "parser state and its heap (RSS over the no-SI capture): $state KiB;" \
-  "footprint without it: ${rssOf[no-si]} KiB"
+echo "classic parser state and its heap (RSS over the no-SI capture): $state KiB;" \
+  "footprint without it: ${rss[no-si]} KiB"
+echo "standard profile over the no-SI capture: $(( rss[transponder-standard] - rss[no-si-standard] )) KiB" \
+  "for a $(( $(stat -c %s "$work/transponder-standard.xml") / 1024 )) KiB document"
 echo "load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $failed
