@@ -41,15 +41,6 @@ std::string_view BatReader::BouquetName() const {
     return name;
 }
 
-bool BatReader::Next(BatStreamRecord& stream) {
-    if (transportStreams.Remaining() == 0)
-        return false;
-    stream.transportStreamId = transportStreams.U16();
-    stream.originalNetworkId = transportStreams.U16();
-    stream.descriptors = transportStreams.Scope(transportStreams.Length12());
-    return transportStreams.Ok();
-}
-
 bool ChannelListReader::Next(ChannelListRecord& entry) {
     while (entries.Remaining() < 4) {
         DescriptorRecord descriptor;

@@ -39,7 +39,14 @@ public:
     std::string_view BouquetName() const;
     // The next transport stream entry. False at the end of the loop (also when its length runs
     // past the section), and from an entry whose descriptors run past the loop on.
-    bool Next(BatStreamRecord& stream);
+    bool Next(BatStreamRecord& stream) {
+        if (transportStreams.Remaining() == 0)
+            return false;
+        stream.transportStreamId = transportStreams.U16();
+        stream.originalNetworkId = transportStreams.U16();
+        stream.descriptors = transportStreams.Scope(transportStreams.Length12());
+        return transportStreams.Ok();
+    }
 
 private:
     BatHeadRecord head;

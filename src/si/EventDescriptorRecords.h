@@ -121,12 +121,111 @@ struct EventDescriptorRecord {
     ComponentRecord component;          // tag 0x50
 };
 
+// Inline, as a programme's descriptors are read one after the other for every new event.
 class EventDescriptorReader {
 public:
     explicit EventDescriptorReader(ByteReader descriptors) : loop(descriptors) {}
-    bool Next(EventDescriptorRecord& descriptor);
+
+    bool Next(EventDescriptorRecord& descriptor) {
+        DescriptorRecord raw;
+        if (ended || !loop.Next(raw))
+            return false;
+        descriptor.tag = raw.tag;
+        descriptor.body = raw.body;
+        descriptor.withinDescriptor = true;
+        bool sound = true;
+        switch (raw.tag) {
+            case kShortEventTag:
+                sound = ReadShortEvent(raw, descriptor);
+                break;
+            case kExtendedEventTag:
+                sound = ReadExtendedEvent(raw, descriptor);
+                break;
+            case kComponentTag:
+                sound = ReadComponent(raw, descriptor);
+                break;
+            default:
+                break;
+        }
+        ended = !sound;
+        return sound;
+    }
 
 private:
+    static constexpr size_t kComponentFixedBytes = 6;
+
+    // Whether the reading, now at `fields`, stayed inside the descriptor's own length.
+    static bool Within(const DescriptorRecord& raw, const ByteReader& fields) {
+        return static_cast<size_t>(fields.Position() - raw.fields.Position()) <=
+               raw.body.Remaining();
+    }
+
+    static bool ReadShortEvent(const DescriptorRecord& raw, EventDescriptorRecord& out) {
+        ByteReader fields = raw.fields;
+        ShortEventRecord& record = out.shortEvent;
+        record.language = fields.Text(3);
+        record.name = fields.Text(fields.U8());
+        record.text = fields.Text(fields.U8());
+        out.withinDescriptor = Within(raw, fields);
+        return fields.Ok();
+    }
+
+    static bool ReadExtendedEvent(const DescriptorRecord& raw, EventDescriptorRecord& out) {
+        ByteReader fields = raw.fields;
+        ExtendedEventRecord& record = out.extendedEvent;
+        const uint8_t numbers = fields.U8();
+        record.descriptorNumber = numbers >> 4;
+        record.lastDescriptorNumber = numbers & 0x0F;
+        record.language = fields.Text(3);
+        record.items = fields.Scope(fields.U8());
+        record.text = fields.Text(fields.U8());
+        out.withinDescriptor = Within(raw, fields);
+        return fields.Ok();
+    }
+
+    // The bytes a component's reading needs by its stream_content: none beyond the first for
+    // the kinds that mean nothing to the classic document, component_type for video and audio,
+    // up to the language for subtitles.
+    static size_t ComponentBytesNeeded(uint8_t streamContent) {
+        switch (streamContent) {
+            case 1:
+            case 2:
+            case 4:
+            case 5:
+            case 6:
+            case 7:
+                return 2;
+            case 3:
+                return kComponentFixedBytes;
+            default:
+                return 1;
+        }
+    }
+
+    static bool ReadComponent(const DescriptorRecord& raw, EventDescriptorRecord& out) {
+        ComponentRecord& record = out.component;
+        const size_t available = raw.fields.Remaining();
+        const size_t fixed = available < kComponentFixedBytes ? available : kComponentFixedBytes;
+        record.fixedBytes = static_cast<uint8_t>(fixed);
+        if (fixed == 0)
+            return false;
+        const uint8_t* bytes = raw.fields.Position();
+        record.streamContentExt = bytes[0] >> 4;
+        record.streamContent = bytes[0] & 0x0F;
+        record.componentType = fixed > 1 ? bytes[1] : 0;
+        record.componentTag = fixed > 2 ? bytes[2] : 0;
+        record.language = fixed == kComponentFixedBytes
+                              ? std::string_view(reinterpret_cast<const char*>(bytes) + 3, 3)
+                              : std::string_view();
+        out.withinDescriptor = raw.body.Remaining() >= kComponentFixedBytes;
+        record.text = out.withinDescriptor
+                          ? std::string_view(reinterpret_cast<const char*>(bytes) +
+                                                 kComponentFixedBytes,
+                                             raw.body.Remaining() - kComponentFixedBytes)
+                          : std::string_view();
+        return fixed >= ComponentBytesNeeded(record.streamContent);
+    }
+
     DescriptorLoop loop;
     bool ended = false;
 };

@@ -27,19 +27,52 @@ struct SdtEntryRecord {
     ByteReader descriptors;
 };
 
+// Inline, as a repeated section is walked entry by entry for one lookup each.
 class SdtReader {
 public:
     // `section` holds `totalLength` bytes, CRC included. A section too short for its header and
     // CRC is not Ok and has no entries.
-    SdtReader(const uint8_t* section, int32_t totalLength);
+    SdtReader(const uint8_t* section, int32_t totalLength) {
+        if (totalLength < kHeaderLength + kCrcLength)
+            return;
+        ByteReader reader(section, kHeaderLength);
+        head.tableId = reader.U8();
+        reader.Skip(2);  // section_length
+        head.transportStreamId = reader.U16();
+        const uint8_t version = reader.U8();
+        head.versionNumber = (version >> 1) & 0x1F;
+        head.currentNext = (version & 0x01) != 0;
+        head.sectionNumber = reader.U8();
+        head.lastSectionNumber = reader.U8();
+        head.originalNetworkId = reader.U16();
+        // The service loop ends where the CRC begins.
+        loop = ByteReader(section + kHeaderLength,
+                          static_cast<size_t>(totalLength - kHeaderLength - kCrcLength));
+        ok = true;
+    }
 
     bool Ok() const { return ok; }
     const SdtHeadRecord& Head() const { return head; }
     // The next service entry. False at the end of the service loop, and from an entry whose
     // descriptor loop runs past the service loop on: it and the rest are dropped.
-    bool Next(SdtEntryRecord& entry);
+    bool Next(SdtEntryRecord& entry) {
+        if (loop.Remaining() == 0)
+            return false;
+        entry.serviceId = loop.U16();
+        const uint8_t flags = loop.U8();
+        entry.eitSchedule = (flags & 0x02) != 0;
+        entry.eitPresentFollowing = (flags & 0x01) != 0;
+        const uint16_t statusAndLength = loop.U16();
+        entry.runningStatus = static_cast<uint8_t>(statusAndLength >> 13);
+        entry.freeCaMode = (statusAndLength & 0x1000) != 0;
+        entry.descriptors = loop.Scope(statusAndLength & 0x0FFF);
+        return loop.Ok();
+    }
 
 private:
+    static constexpr int32_t kHeaderLength = 11;  // table_id up to reserved_future_use
+    static constexpr int32_t kCrcLength = 4;
+
     SdtHeadRecord head;
     ByteReader loop;
     bool ok = false;
