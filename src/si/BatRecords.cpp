@@ -3,7 +3,6 @@
 namespace {
 
 constexpr uint8_t kBouquetNameTag = 0x47;
-constexpr uint8_t kChannelListTag = 0xE2;
 // table_id to last_section_number, the two loop lengths and the CRC.
 constexpr size_t kMinimumSectionLength = 8 + 2 + 2 + 4;
 
@@ -39,18 +38,4 @@ std::string_view BatReader::BouquetName() const {
         if (descriptor.tag == kBouquetNameTag)
             name = descriptor.body.Text(descriptor.body.Remaining());
     return name;
-}
-
-bool ChannelListReader::Next(ChannelListRecord& entry) {
-    while (entries.Remaining() < 4) {
-        DescriptorRecord descriptor;
-        do {
-            if (!loop.Next(descriptor))
-                return false;
-        } while (descriptor.tag != kChannelListTag);
-        entries = descriptor.body;
-    }
-    entry.serviceId = entries.U16();
-    entry.channelNumber = entries.U16();
-    return true;
 }

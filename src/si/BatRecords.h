@@ -65,9 +65,23 @@ struct ChannelListRecord {
 class ChannelListReader {
 public:
     explicit ChannelListReader(ByteReader descriptors) : loop(descriptors) {}
-    bool Next(ChannelListRecord& entry);
+    bool Next(ChannelListRecord& entry) {
+        while (entries.Remaining() < 4) {
+            DescriptorRecord descriptor;
+            do {
+                if (!loop.Next(descriptor))
+                    return false;
+            } while (descriptor.tag != kChannelListTag);
+            entries = descriptor.body;
+        }
+        entry.serviceId = entries.U16();
+        entry.channelNumber = entries.U16();
+        return true;
+    }
 
 private:
+    static constexpr uint8_t kChannelListTag = 0xE2;
+
     DescriptorLoop loop;
     ByteReader entries;
 };

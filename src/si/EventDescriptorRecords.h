@@ -112,9 +112,9 @@ private:
     ByteReader body;
 };
 
-struct EventDescriptorRecord {
-    uint8_t tag = 0;
-    ByteReader body;  // descriptor_length bytes: content, parental rating, 0xCE, other tags
+// The tag and body (descriptor_length bytes: content, parental rating, 0xCE, other tags) are
+// the DescriptorRecord's.
+struct EventDescriptorRecord : DescriptorRecord {
     bool withinDescriptor = true;
     ShortEventRecord shortEvent;        // tag 0x4D
     ExtendedEventRecord extendedEvent;  // tag 0x4E
@@ -127,22 +127,19 @@ public:
     explicit EventDescriptorReader(ByteReader descriptors) : loop(descriptors) {}
 
     bool Next(EventDescriptorRecord& descriptor) {
-        DescriptorRecord raw;
-        if (ended || !loop.Next(raw))
+        if (ended || !loop.Next(descriptor))
             return false;
-        descriptor.tag = raw.tag;
-        descriptor.body = raw.body;
         descriptor.withinDescriptor = true;
         bool sound = true;
-        switch (raw.tag) {
+        switch (descriptor.tag) {
             case kShortEventTag:
-                sound = ReadShortEvent(raw, descriptor);
+                sound = ReadShortEvent(descriptor, descriptor);
                 break;
             case kExtendedEventTag:
-                sound = ReadExtendedEvent(raw, descriptor);
+                sound = ReadExtendedEvent(descriptor, descriptor);
                 break;
             case kComponentTag:
-                sound = ReadComponent(raw, descriptor);
+                sound = ReadComponent(descriptor, descriptor);
                 break;
             default:
                 break;
