@@ -53,6 +53,14 @@ void ProgrammeChildren::Decode(std::string_view raw, std::string& text) {
         text.clear();
 }
 
+std::string_view ProgrammeChildren::Lang(std::string_view code) {
+    if (code != lastCode) {
+        lastCode.assign(code);
+        lastLang = XmltvLanguage(code);
+    }
+    return lastLang;
+}
+
 void ProgrammeChildren::TakeExtended(std::string_view lang, ByteReader items,
                                      std::string_view text) {
     auto group = std::find_if(groups.begin(), groups.end(),
@@ -84,7 +92,7 @@ void ProgrammeChildren::TakeComponent(const ComponentMeaning& meaning, std::stri
     if (AudioRank(meaning.audio) > AudioRank(audio))
         audio = meaning.audio;
     if (!meaning.subtitles.empty())
-        AddOnce(subtitles, Subtitles{meaning.subtitles, XmltvLanguage(language)});
+        AddOnce(subtitles, Subtitles{meaning.subtitles, Lang(language)});
 }
 
 void ProgrammeChildren::Gather(ByteReader descriptors) {
@@ -105,13 +113,13 @@ void ProgrammeChildren::Gather(ByteReader descriptors) {
             case kShortEventTag: {
                 const ShortEventRecord& record = descriptor.shortEvent;
                 ShortEvent& event = shortEvents.emplace_back();
-                event.lang = XmltvLanguage(record.language);
+                event.lang = Lang(record.language);
                 Decode(record.name, event.name);
                 Decode(record.text, event.text);
                 break;
             }
             case kExtendedEventTag:
-                TakeExtended(XmltvLanguage(descriptor.extendedEvent.language),
+                TakeExtended(Lang(descriptor.extendedEvent.language),
                              descriptor.extendedEvent.items, descriptor.extendedEvent.text);
                 break;
             case kComponentTag: {
@@ -150,7 +158,6 @@ void ProgrammeChildren::Gather(ByteReader descriptors) {
 void ProgrammeChildren::WriteDescriptions(std::string& out) {
     bool written = false;
     for (const ExtendedGroup& group : groups) {
-        std::string description;
         Decode(group.text.Raw(), description);
         for (const Item& item : group.items) {
             Decode(item.name, scratch);

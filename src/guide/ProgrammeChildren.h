@@ -65,6 +65,7 @@ private:
     void TakeComponent(const ComponentMeaning& meaning, std::string_view language);
     void WriteDescriptions(std::string& out);
     void Decode(std::string_view raw, std::string& text);
+    std::string_view Lang(std::string_view code);
 
     TextCharset defaultCharset;
     std::vector<ShortEvent> shortEvents;
@@ -74,6 +75,11 @@ private:
     std::string_view audio;
     std::vector<Subtitles> subtitles;
     std::vector<Rating> ratings;
+    // Working texts, kept from event to event so that their room is.
+    std::string description;
     std::string scratch;
     std::string line;
+    // The last language code asked for and its answer: most descriptors of a service share one.
+    std::string lastCode;
+    std::string_view lastLang;
 };

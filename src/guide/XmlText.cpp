@@ -1,6 +1,8 @@
 #include "guide/XmlText.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -31,9 +33,44 @@ bool IsUnicodeSpace(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-// The bytes that may need an entity; most texts have none.
-constexpr bool IsSpecial(char c) {
-    return c == '&' || c == '<' || c == '>' || c == '"' || c == ']';
+// The bytes that may need an entity, as a table: most texts have none, and a byte's lookup is
+// cheaper than comparing it with each.
+constexpr std::array<bool, 256> kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char c : {'&', '<', '>', '"', ']'})
+        special[c] = true;
+    return special;
+}();
+
+std::string_view Entity(std::string_view text, size_t i) {
+    switch (text[i]) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        default:  // ']'
+            return i >= kReplacement.size() &&
+                           text.substr(i - kReplacement.size(), kReplacement.size()) == kReplacement
+                       ? "&#93;"
+                       : std::string_view();
+    }
+}
+
+// Sixteen bytes at a time: whether any of them is one of the special bytes. A vector of the
+// compiler's (SSE2 on x86-64, NEON on ARM) compares all sixteen with each at once.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+bool AnySpecial(const char* bytes) {
+    Bytes16 v;
+    std::memcpy(&v, bytes, sizeof v);
+    const Bytes16 hits = (v == '&') | (v == '<') | (v == '>') | (v == '"') | (v == ']');
+    uint64_t halves[2];
+    std::memcpy(halves, &hits, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
 }
 
 }  // namespace
@@ -41,31 +78,13 @@ constexpr bool IsSpecial(char c) {
 void AppendXmlText(std::string& out, std::string_view text) {
     size_t plain = 0;  // start of the run not yet copied
     for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (!IsSpecial(c))
+        if (i + 16 <= text.size() && !AnySpecial(text.data() + i)) {
+            i += 15;
             continue;
-        std::string_view entity;
-        switch (c) {
-            case '&':
-                entity = "&amp;";
-                break;
-            case '<':
-                entity = "&lt;";
-                break;
-            case '>':
-                entity = "&gt;";
-                break;
-            case '"':
-                entity = "&quot;";
-                break;
-            case ']':
-                if (i >= kReplacement.size() &&
-                    text.substr(i - kReplacement.size(), kReplacement.size()) == kReplacement)
-                    entity = "&#93;";
-                break;
-            default:
-                break;
         }
+        if (!kSpecial[static_cast<unsigned char>(text[i])])
+            continue;
+        const std::string_view entity = Entity(text, i);
         if (entity.empty())
             continue;
         out.append(text.substr(plain, i - plain)).append(entity);
