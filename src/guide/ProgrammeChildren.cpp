@@ -66,9 +66,11 @@ void ProgrammeChildren::TakeExtended(std::string_view lang, ByteReader items,
     auto group = std::find_if(groups.begin(), groups.end(),
                               [&](const ExtendedGroup& g) { return g.lang == lang; });
     if (group == groups.end()) {
-        groups.emplace_back();
+        ExtendedGroup& added = groups.Add();
+        added.lang = lang;
+        added.text.Clear();
+        added.items.Clear();
         group = groups.end() - 1;
-        group->lang = lang;
     }
     group->text.Append(text);
     ExtendedItemReader reader(items);
@@ -79,9 +81,10 @@ void ProgrammeChildren::TakeExtended(std::string_view lang, ByteReader items,
             group->items.back().value.Append(item.item);
             continue;
         }
-        group->items.emplace_back();
-        group->items.back().name = item.description;
-        group->items.back().value.Append(item.item);
+        Item& added = group->items.Add();
+        added.name = item.description;
+        added.value.Clear();
+        added.value.Append(item.item);
     }
 }
 
@@ -96,8 +99,8 @@ void ProgrammeChildren::TakeComponent(const ComponentMeaning& meaning, std::stri
 }
 
 void ProgrammeChildren::Gather(ByteReader descriptors) {
-    shortEvents.clear();
-    groups.clear();
+    shortEvents.Clear();
+    groups.Clear();
     categories.clear();
     video = ComponentMeaning();
     audio = {};
@@ -112,7 +115,7 @@ void ProgrammeChildren::Gather(ByteReader descriptors) {
         switch (descriptor.tag) {
             case kShortEventTag: {
                 const ShortEventRecord& record = descriptor.shortEvent;
-                ShortEvent& event = shortEvents.emplace_back();
+                ShortEvent& event = shortEvents.Add();
                 event.lang = Lang(record.language);
                 Decode(record.name, event.name);
                 Decode(record.text, event.text);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/ByteReader.h"
+#include "guide/ReusedList.h"
 #include "guide/SplitText.h"
 #include "si/ComponentMeaning.h"
 #include "text/TextCharset.h"
@@ -47,7 +48,7 @@ private:
     struct ExtendedGroup {
         std::string_view lang;  // of its descriptors, as XMLTV writes it
         SplitText text;
-        std::vector<Item> items;
+        ReusedList<Item> items;
     };
     struct Subtitles {
         std::string_view kind;
@@ -68,8 +69,8 @@ private:
     std::string_view Lang(std::string_view code);
 
     TextCharset defaultCharset;
-    std::vector<ShortEvent> shortEvents;
-    std::vector<ExtendedGroup> groups;
+    ReusedList<ShortEvent> shortEvents;
+    ReusedList<ExtendedGroup> groups;
     std::vector<std::string_view> categories;
     ComponentMeaning video;
     std::string_view audio;

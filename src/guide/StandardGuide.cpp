@@ -1,6 +1,6 @@
 #include "guide/StandardGuide.h"
 
-#include <string_view>
+#include <cstring>
 #include <utility>
 
 #include "base/DvbTime.h"
@@ -35,13 +35,27 @@ bool Replaces(const uint8_t heldTable, uint8_t heldVersion, uint8_t tableId, uin
     return IsPresentFollowingTable(tableId) && !IsPresentFollowingTable(heldTable);
 }
 
-size_t BroadcastHash(const EitEventRecord& event) {
+// Eight bytes a step, each step a bijection of the state for a given word, so that a copy that
+// differs in one word always hashes differently.
+uint64_t HashBytes(const uint8_t* bytes, size_t size) {
+    uint64_t hash = 0x9E3779B97F4A7C15ULL ^ size;
+    uint64_t word = 0;
+    for (; size >= 8; bytes += 8, size -= 8) {
+        std::memcpy(&word, bytes, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 32;
+    }
+    word = 0;
+    std::memcpy(&word, bytes, size);
+    hash = (hash ^ word) * 0xC4CEB9FE1A85EC53ULL;
+    return hash ^ (hash >> 29);
+}
+
+uint64_t BroadcastHash(const EitEventRecord& event) {
     // The start time, duration and the descriptor loop stand together in the section: the
     // bytes from the start time to the loop's end.
-    const auto* first = reinterpret_cast<const char*>(event.startTime);
-    const auto* last = reinterpret_cast<const char*>(event.descriptors.Position()) +
-                       event.descriptors.Remaining();
-    return std::hash<std::string_view>()(std::string_view(first, static_cast<size_t>(last - first)));
+    const uint8_t* last = event.descriptors.Position() + event.descriptors.Remaining();
+    return HashBytes(event.startTime, static_cast<size_t>(last - event.startTime));
 }
 
 }  // namespace
@@ -157,7 +171,7 @@ bool StandardGuide::TakeEitSection(const uint8_t* section, int32_t totalLength) 
         slot.tableId = head.tableId;
         slot.version = head.versionNumber;
         Event& held = service.events[slot.position - 1];
-        const size_t broadcastHash = BroadcastHash(record);
+        const uint64_t broadcastHash = BroadcastHash(record);
         if (!added && broadcastHash == held.broadcastHash)
             continue;
         Event copy;

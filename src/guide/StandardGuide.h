@@ -60,7 +60,7 @@ private:
         bool shown = false;
         // Of the event's broadcast bytes (times and descriptors): a copy with the same bytes in
         // a new version of its table is the same programme, and is not decoded again.
-        size_t broadcastHash = 0;
+        uint64_t broadcastHash = 0;
         std::string children;  // of the programme element, when shown
 
         bool SameProgramme(const Event& other) const {
