@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(SimulatedCardSignal, ALockThatComesWithinTheWaitIsTaken) {
-    card["lock_after_ms"] = "2000";
+    card["lock_after_ms"] = "2500";
     const ChildResult result = RunOnCard();
     EXPECT_EQ(result.exitCode, 0) << result.out;
     EXPECT_EQ(result.out, std::string(loaded) + "Signal locked, quality=0, strength=0\n");
@@ -51,7 +51,7 @@ TEST_F(SimulatedCardSignal, ALockThatComesWithinTheWaitIsTaken) {
     ASSERT_GE(readings.size(), 2u);
     EXPECT_FALSE(readings.front().second);
     EXPECT_TRUE(readings.back().second);
-    EXPECT_GE(readings.back().first, 2000);
+    EXPECT_GE(readings.back().first, 2500);
 }
 
 TEST_F(SimulatedCardSignal, NoLockAfterThreeSecondsEndsTheRun) {
@@ -59,13 +59,13 @@ TEST_F(SimulatedCardSignal, NoLockAfterThreeSecondsEndsTheRun) {
     const ChildResult result = RunOnCard();
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, std::string(loaded) + "Signal not locked!\n");
-    EXPECT_EQ(ReadFile("guide.xml"), DocumentHead("config.ini"));
+    EXPECT_FALSE(Exists("guide.xml"));
     // Read until three seconds after the tune, then given up; no PID was ever filtered.
     const std::vector<std::pair<long, bool>> readings = StatusReadings();
     ASSERT_GE(readings.size(), 2u);
     EXPECT_LT(readings.front().first, 1000);
     EXPECT_GE(readings.back().first, 3000);
-    EXPECT_LT(readings.back().first, 4500);
+    EXPECT_LT(readings.back().first, 3500);
     EXPECT_TRUE(Recorded("filter").empty());
 }
 
@@ -136,7 +136,7 @@ TEST_F(SimulatedCardSignal, CardsThatCannotBeUsedSayWhyAndTheRunEnds) {
         const ChildResult result = RunOnCard();
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(ReadFile("guide.xml"), DocumentHead("config.ini"));
+        EXPECT_FALSE(Exists("guide.xml"));
     }
 }
 
