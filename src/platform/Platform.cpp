@@ -82,7 +82,7 @@ bool StartPlatform(const std::string& configPath) {
     if (!settings)
         return false;
     const std::shared_ptr<DvbDeviceApi> dvb = MakeDvbV5DeviceApi();
-    const std::optional<DvbDishSettings> dish = ReadDvbDishSettings(configPath, dvb->Lnbs());
+    const std::optional<DvbDishSettings> dish = ReadDvbDishSettings(configPath, *dvb);
     if (!dish)
         return false;
     auto state = std::make_unique<PlatformState>();

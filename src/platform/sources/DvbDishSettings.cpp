@@ -22,10 +22,11 @@ const DvbLnb* FindDvbLnbNamed(const std::vector<DvbLnb>& lnbs, const std::string
 }
 
 std::optional<DvbDishSettings> ReadDvbDishSettings(const std::string& configPath,
-                                                   const std::vector<DvbLnb>& lnbs) {
+                                                   DvbDeviceApi& api) {
     DvbDishSettings settings;
     const std::string lnb = GetPrivateProfileValue("Tuner", "LNB", configPath).value_or("");
     if (!lnb.empty()) {
+        const std::vector<DvbLnb> lnbs = api.Lnbs();
         const DvbLnb* known = FindDvbLnbNamed(lnbs, lnb);
         if (known == nullptr) {
             std::string names;

@@ -14,11 +14,11 @@ struct DvbDishSettings {
     int diseqcPort = 0;   // 1-4; 0: no switch
 };
 
-// The keys of the configuration file, LNB names taken in any case. An invalid value prints one
-// line naming the key, the value and what it may be (for LNB the usable names), and gives
-// nothing.
+// The keys of the configuration file, LNB names taken in any case (the tuning library is asked
+// for its table only when there is one). An invalid value prints one line naming the key, the
+// value and what it may be (for LNB the usable names), and gives nothing.
 std::optional<DvbDishSettings> ReadDvbDishSettings(const std::string& configPath,
-                                                   const std::vector<DvbLnb>& lnbs);
+                                                   DvbDeviceApi& api);
 
 // Whether the table's oscillators say how to tune through the LNB: two bands split at a switch
 // frequency, or one oscillator. (libdvbv5 also lists LNBs whose oscillator follows a circular

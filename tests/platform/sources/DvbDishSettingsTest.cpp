@@ -5,6 +5,7 @@
 
 #include "SourceTestSupport.h"
 #include "platform/sources/DvbDishSettings.h"
+#include "support/FakeDvbDeviceApi.h"
 
 using namespace sourcetest;
 
@@ -34,11 +35,13 @@ TEST(DvbDishSettings, ReadFromTheTunerSection) {
         {"LNB=dbs\nDiSEqC=4\n", "DBS", 4},
     };
     TempDir dir;
+    FakeDvbDeviceApi api;
+    api.lnbs = lnbs;
     for (const Case& c : cases) {
         const std::string config =
             dir.WriteText("epg.ini", std::string("[Tuner]\nTransponder=12303000\n") + c.keys);
         CapturedStdout out;
-        const std::optional<DvbDishSettings> settings = ReadDvbDishSettings(config, lnbs);
+        const std::optional<DvbDishSettings> settings = ReadDvbDishSettings(config, api);
         ASSERT_TRUE(settings) << c.keys;
         EXPECT_EQ(settings->lnbName, c.lnb) << c.keys;
         EXPECT_EQ(settings->diseqcPort, c.port) << c.keys;
@@ -46,7 +49,7 @@ TEST(DvbDishSettings, ReadFromTheTunerSection) {
     }
     // The keys belong to [Tuner] only.
     const std::string elsewhere = dir.WriteText("other.ini", "[Capture]\nLNB=NONE\nDiSEqC=9\n");
-    EXPECT_TRUE(ReadDvbDishSettings(elsewhere, lnbs));
+    EXPECT_TRUE(ReadDvbDishSettings(elsewhere, api));
 }
 
 TEST(DvbDishSettings, InvalidValuesAreRefusedWithOneLine) {
@@ -68,10 +71,12 @@ TEST(DvbDishSettings, InvalidValuesAreRefusedWithOneLine) {
          "Invalid DiSEqC \"1 ; port A\" in [Tuner]: the switch port is 1 to 4, or 0 for none\n"},
     };
     TempDir dir;
+    FakeDvbDeviceApi api;
+    api.lnbs = lnbs;
     for (const Case& c : cases) {
         const std::string config = dir.WriteText("epg.ini", std::string("[Tuner]\n") + c.keys);
         CapturedStdout out;
-        EXPECT_FALSE(ReadDvbDishSettings(config, lnbs)) << c.keys;
+        EXPECT_FALSE(ReadDvbDishSettings(config, api)) << c.keys;
         EXPECT_EQ(out.Text(), c.line);
     }
 }
