@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "sibuild/DvbTime.h"
+#include "simcard/linux/KeyValues.h"
 #include "support/ScopedEnvironment.h"
 
 void SimulatedCardTest::SetUp() {
@@ -77,14 +77,7 @@ std::vector<std::string> SimulatedCardTest::Recorded(const std::string& word) co
 }
 
 std::map<std::string, std::string> SimulatedCardTest::Fields(const std::string& line) {
-    std::map<std::string, std::string> fields;
-    std::istringstream words(line);
-    for (std::string word; words >> word;) {
-        const size_t equals = word.find('=');
-        if (equals != std::string::npos)
-            fields[word.substr(0, equals)] = word.substr(equals + 1);
-    }
-    return fields;
+    return simcard::KeyValues(line);
 }
 
 std::string HarvestedDocument(const HarvestScenario& scenario) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "KeyValues.h"
 #include "SimulatedCard.h"
 
 namespace simcard {
@@ -95,18 +96,6 @@ int Fail(int error) {
     return -1;
 }
 
-// Space-separated key=value pairs.
-std::map<std::string, std::string> Pairs(const std::string& text) {
-    std::map<std::string, std::string> pairs;
-    std::stringstream words(text);
-    for (std::string word; words >> word;) {
-        const size_t equals = word.find('=');
-        if (equals != std::string::npos)
-            pairs[word.substr(0, equals)] = word.substr(equals + 1);
-    }
-    return pairs;
-}
-
 void Tune(FrontendState& state) {
     auto value = [&](uint32_t command) {
         const auto found = state.cache.find(command);
@@ -122,8 +111,8 @@ void Tune(FrontendState& state) {
         " tone=" + (state.tone ? "on" : "off") + " diseqc=" + state.diseqc +
         " burst=" + state.burst;
     state.matches = true;
-    const std::map<std::string, std::string> tuned = Pairs(line);
-    for (const auto& [key, wanted] : Pairs(Setting("signal"))) {
+    const std::map<std::string, std::string> tuned = KeyValues(line);
+    for (const auto& [key, wanted] : KeyValues(Setting("signal"))) {
         const auto found = tuned.find(key);
         if (found == tuned.end() || found->second != wanted)
             state.matches = false;

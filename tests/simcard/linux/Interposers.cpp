@@ -140,21 +140,16 @@ __attribute__((visibility("default"))) int open(const char* path, int flags, ...
     return Open(path, flags, mode);
 }
 
-__attribute__((visibility("default"))) int open64(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
-    return Open(path, flags, mode);
-}
+// On 64-bit Linux the 64-bit variants are the same calls under other names.
+__attribute__((visibility("default"), alias("open"))) int open64(const char* path, int flags,
+                                                                  ...);
 
 __attribute__((visibility("default"))) int __open_2(const char* path, int flags) {
     return Open(path, flags, 0);
 }
 
-__attribute__((visibility("default"))) int __open64_2(const char* path, int flags) {
-    return Open(path, flags, 0);
-}
+__attribute__((visibility("default"), alias("__open_2"))) int __open64_2(const char* path,
+                                                                         int flags);
 
 __attribute__((visibility("default"))) int openat(int directory, const char* path, int flags,
                                                   ...) {
@@ -165,14 +160,9 @@ __attribute__((visibility("default"))) int openat(int directory, const char* pat
     return OpenAt(directory, path, flags, mode);
 }
 
-__attribute__((visibility("default"))) int openat64(int directory, const char* path, int flags,
-                                                    ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = ModeOf(flags, arguments);
-    va_end(arguments);
-    return OpenAt(directory, path, flags, mode);
-}
+__attribute__((visibility("default"), alias("openat"))) int openat64(int directory,
+                                                                      const char* path, int flags,
+                                                                      ...);
 
 __attribute__((visibility("default"))) int close(int fd) {
     std::optional<Device> device;
