@@ -78,7 +78,8 @@ public:
     virtual ~DvbFrontend() = default;
     // The delivery systems the frontend offers (fe_delivery_system values).
     virtual std::vector<uint32_t> DeliverySystems() = 0;
-    // Stores the settings and tunes; 0 or an errno value.
+    // Sends the LNB and the switch what the settings say, stores the properties and tunes; 0 or
+    // an errno value.
     virtual int Tune(const DvbTuneSettings& settings) = 0;
     // 0 or an errno value.
     virtual int Read(DvbFrontendReading& reading) = 0;

@@ -20,6 +20,7 @@
 //   capture=FILE              188-byte packets the dvr serves, once
 //   start_delay_ms=N          wait after the first filter starts before serving (default 100)
 //   packets_per_second=N      pace of the dvr (0: as fast as it is read)
+//   dvr_buffer_packets=N      what the dvr holds unread before serving waits (default 1024)
 //   overflow_after=N          after N packets served, the buffer overflows: the next
 //   overflow_loses=M          M packets are lost and a read fails with EOVERFLOW
 //   vanish_after=N            after N packets served, the adapter is gone (ENODEV)
