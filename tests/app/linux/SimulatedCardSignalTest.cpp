@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include "SimulatedCard.h"
 #include "sibuild/DvbTime.h"
 
@@ -38,6 +41,13 @@ protected:
         return readings;
     }
 
+    std::set<std::string> FolderNames() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
     const HarvestScenario scenario = MakeHarvestScenario(broadcastTime, 2);
 };
 
@@ -56,10 +66,16 @@ TEST_F(SimulatedCardSignal, ALockThatComesWithinTheWaitIsTaken) {
 
 TEST_F(SimulatedCardSignal, NoLockAfterThreeSecondsEndsTheRun) {
     card["lock_after_ms"] = "-1";
+    // A rainy night: last night's guide stays as it was, and nothing else is left beside it.
+    WriteFile("guide.xml", "last night's guide");
+    WriteFile("card.log", "");
+    WriteFile("card.ini", "");  // the card's settings, written by RunOnCard
+    const std::set<std::string> before = FolderNames();
     const ChildResult result = RunOnCard();
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.out, std::string(loaded) + "Signal not locked!\n");
-    EXPECT_FALSE(Exists("guide.xml"));
+    EXPECT_EQ(ReadFile("guide.xml"), "last night's guide");
+    EXPECT_EQ(FolderNames(), before);
     // Read until three seconds after the tune, then given up; no PID was ever filtered.
     const std::vector<std::pair<long, bool>> readings = StatusReadings();
     ASSERT_GE(readings.size(), 2u);
