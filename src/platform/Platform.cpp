@@ -10,6 +10,7 @@
 #include "platform/dshow/TransportInformationFilter.h"
 #include "platform/sources/CaptureTime.h"
 #include "platform/sources/DvbDevices.h"
+#include "platform/sources/DvbDishSettings.h"
 #include "platform/sources/DvbFrontendTree.h"
 #include "platform/sources/DvbV5DeviceApi.h"
 #include "platform/sources/EndOfCaptureSignal.h"
@@ -80,6 +81,10 @@ bool StartPlatform(const std::string& configPath) {
     std::optional<CaptureSettings> settings = ReadCaptureSettings(configPath);
     if (!settings)
         return false;
+    const std::shared_ptr<DvbDeviceApi> dvb = MakeDvbV5DeviceApi();
+    const std::optional<DvbDishSettings> dish = ReadDvbDishSettings(configPath, *dvb);
+    if (!dish)
+        return false;
     auto state = std::make_unique<PlatformState>();
     state->clock = settings->clock;
     state->demultiplexer = RegisterDemultiplexerClass();
@@ -100,7 +105,8 @@ bool StartPlatform(const std::string& configPath) {
     }
     // The adapters come last, so that a configured capture keeps its place whatever the
     // machine has.
-    for (DeviceDescription& frontend : DvbFrontendDevices(DvbDeviceRoot(), MakeDvbV5DeviceApi()))
+    for (DeviceDescription& frontend :
+         DvbFrontendDevices(DvbDeviceRoot(), dvb, {}, *dish, state->sourceFailure))
         state->devices.push_back(
             DeviceRegistry::Register(KSCATEGORY_BDA_NETWORK_TUNER, std::move(frontend)));
     State() = std::move(state);
