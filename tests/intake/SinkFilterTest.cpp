@@ -7,7 +7,7 @@
 #include "intake/DVBFilterInputPin.h"
 #include "intake/DVBFilterToParserProxy.h"
 #include "platform/dshow/DShowGuids.h"
-#include "platform/dshow/FilterGraph.h"
+#include "platform/dshow/linux/FilterGraph.h"
 #include "platform/dshow/MemorySample.h"
 #include "platform/system/TickCount.h"
 #include "sibuild/SdtBuilder.h"

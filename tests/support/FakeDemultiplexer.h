@@ -6,7 +6,7 @@
 //
 //     FakeDemultiplexerConfig config;
 //     config.existingOutputs = {L"Old 1", L"Old 2"};   // outputs present before the build
-//     ClassRegistration demux = RegisterClass(CLSID_MPEG2Demultiplexer,
+//     ClassRegistration demux = RegisterComClass(CLSID_MPEG2Demultiplexer,
 //                                             FakeDemultiplexer::Factory(config));
 //
 // Deleted pins are disconnected and kept until the filter goes (a caller may still hold one).

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sources/DvbDeviceApi.h"
-#include "platform/sources/DvbSource.h"
+#include "platform/sources/linux/DvbDeviceApi.h"
+#include "platform/sources/linux/DvbSource.h"
 
 class FakeDvbDeviceApi : public DvbDeviceApi {
 public:

@@ -2,7 +2,7 @@
 
 #include "platform/dshow/CUnknown.h"
 #include "platform/dshow/DShowGuids.h"
-#include "platform/dshow/FilterGraph.h"
+#include "platform/dshow/linux/FilterGraph.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ private:
 }  // namespace
 
 ClassRegistration GraphScript::Register() {
-    return RegisterClass(CLSID_FilterGraph,
+    return RegisterComClass(CLSID_FilterGraph,
                          [this](IUnknown* outer, REFIID riid, void** ppv) -> HRESULT {
                              if (ppv == nullptr)
                                  return E_POINTER;

@@ -5,8 +5,6 @@
 
 #include <functional>
 
-void OutputDebugStringA(const char* text);
+#include <sdk/DebugOutput.h>  // ours on Linux, Windows' own on Windows (sdk/README.md)
 
-// Installs the sink that receives every later OutputDebugStringA text (an empty function drops
-// them again) and returns the one it replaces. Thread-safe.
-std::function<void(const char*)> SetDebugOutputSink(std::function<void(const char*)> sink);
+

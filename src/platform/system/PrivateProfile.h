@@ -7,11 +7,8 @@
 #include <optional>
 #include <string>
 
-// The key's value read as blanks, an optional sign and decimal digits up to the first other
-// character (no digit: 0), accumulated modulo 2^32; the default when the file, the section or
-// the key is missing or the value is empty.
-int GetPrivateProfileIntA(const char* appName, const char* keyName, int defaultValue,
-                          const char* fileName);
+#include <sdk/PrivateProfile.h>  // ours on Linux, Windows' own on Windows (sdk/README.md)
+
 
 // The key's value, blanks trimmed; nothing when the file, section or key is missing.
 std::optional<std::string> GetPrivateProfileValue(const std::string& section,

@@ -57,7 +57,7 @@ protected:
 
     TempDir dir;
     ClassRegistration demuxClass =
-        RegisterClass(CLSID_MPEG2Demultiplexer, FakeDemultiplexer::Factory({}));
+        RegisterComClass(CLSID_MPEG2Demultiplexer, FakeDemultiplexer::Factory({}));
     DeviceRegistration tifDevice;
     MemoryStream document;
     DVBFilterToParserProxy* proxy = new DVBFilterToParserProxy(document.File());

@@ -7,9 +7,9 @@
 
 #include "SourceTestSupport.h"
 #include "platform/Platform.h"
-#include "platform/sources/DvbDevices.h"
-#include "platform/sources/DvbFrontendTree.h"
-#include "platform/sources/DvbV5DeviceApi.h"
+#include "platform/sources/linux/DvbDevices.h"
+#include "platform/sources/linux/DvbFrontendTree.h"
+#include "platform/sources/linux/DvbV5DeviceApi.h"
 #include "platform/sources/SourceDevices.h"
 #include "support/FakeDvbDeviceApi.h"
 #include "support/ScopedEnvironment.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <libdvbv5/dvb-frontend.h>
 
-#include "platform/sources/DvbSignalReading.h"
+#include "platform/sources/linux/DvbSignalReading.h"
 
 namespace {
 

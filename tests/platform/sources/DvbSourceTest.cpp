@@ -10,8 +10,8 @@
 #include "SourceTestSupport.h"
 #include "graph/BdaGraph.h"
 #include "intake/DVBFilterToParserProxy.h"
-#include "platform/sources/DvbDevices.h"
-#include "platform/sources/DvbTuneSettings.h"
+#include "platform/sources/linux/DvbDevices.h"
+#include "platform/sources/linux/DvbTuneSettings.h"
 #include "support/FakeDemultiplexer.h"
 #include "support/FakeDvbDeviceApi.h"
 #include "support/FakeFilter.h"
@@ -259,7 +259,7 @@ protected:
     std::shared_ptr<FakeDvbDeviceApi> api = std::make_shared<FakeDvbDeviceApi>();
     std::vector<DeviceRegistration> devices;
     ClassRegistration demuxClass =
-        RegisterClass(CLSID_MPEG2Demultiplexer, FakeDemultiplexer::Factory({}));
+        RegisterComClass(CLSID_MPEG2Demultiplexer, FakeDemultiplexer::Factory({}));
     DeviceRegistration tifDevice;
     MemoryStream document;
     DVBFilterToParserProxy* proxy = new DVBFilterToParserProxy(document.File());

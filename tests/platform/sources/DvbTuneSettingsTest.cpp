@@ -5,7 +5,7 @@
 #include <libdvbv5/dvb-fe.h>
 #include <libdvbv5/dvb-v5-std.h>
 
-#include "platform/sources/DvbTuneSettings.h"
+#include "platform/sources/linux/DvbTuneSettings.h"
 
 namespace {
 
