@@ -3,6 +3,7 @@
 #include "platform/dshow/CUnknown.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/linux/FilterGraph.h"
+#include <sdk/InterfaceDefaults.h>
 
 namespace {
 
@@ -15,7 +16,7 @@ HRESULT Lookup(const std::map<std::wstring, HRESULT>& results, const std::wstrin
     return it != results.end() ? it->second : S_OK;
 }
 
-class ScriptedGraphBuilder : public CUnknown, public IGraphBuilder, public IMediaControl {
+class ScriptedGraphBuilder : public CUnknown, public GraphBuilderDefaults, public MediaControlDefaults {
 public:
     explicit ScriptedGraphBuilder(GraphScript* script)
         : CUnknown(NAME("ScriptedGraphBuilder"), nullptr), script(script) {

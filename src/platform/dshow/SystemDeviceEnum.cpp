@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dshow/DeviceRegistry.h"
+#include <sdk/InterfaceDefaults.h>
 
 namespace {
 
@@ -23,7 +24,7 @@ bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
-class DevicePropertyBag : public CUnknown, public IPropertyBag {
+class DevicePropertyBag : public CUnknown, public PropertyBagDefaults {
 public:
     explicit DevicePropertyBag(SharedDevice device)
         : CUnknown(NAME("DevicePropertyBag"), nullptr), device(std::move(device)) {}
@@ -62,7 +63,7 @@ private:
     SharedDevice device;
 };
 
-class DeviceMoniker : public CUnknown, public IMoniker {
+class DeviceMoniker : public CUnknown, public MonikerDefaults {
 public:
     explicit DeviceMoniker(SharedDevice device)
         : CUnknown(NAME("DeviceMoniker"), nullptr), device(std::move(device)) {}
@@ -100,7 +101,7 @@ private:
     SharedDevice device;
 };
 
-class DeviceMonikerEnum : public CUnknown, public IEnumMoniker {
+class DeviceMonikerEnum : public CUnknown, public EnumMonikerDefaults {
 public:
     explicit DeviceMonikerEnum(std::vector<SharedDevice> devices)
         : CUnknown(NAME("DeviceMonikerEnum"), nullptr), devices(std::move(devices)) {}

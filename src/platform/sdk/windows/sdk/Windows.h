@@ -19,7 +19,7 @@
 #include <bdaiface.h>
 #include <tuner.h>
 #include <ksproxy.h>
-#include <ksuuids.h>
+#include <uuids.h>
 // clang-format on
 
 // Device categories of BDA filters. The Windows SDK defines these names as macros; mingw-w64

@@ -114,10 +114,10 @@ std::shared_ptr<UdpSource> UdpSource::Open(const StreamUrl& url) {
     return std::make_shared<UdpSource>(socket.Release(), url);
 }
 
-UdpSource::UdpSource(int socket, StreamUrl url) : socket(socket), url(std::move(url)) {}
+UdpSource::UdpSource(intptr_t socket, StreamUrl url) : socket(socket), url(std::move(url)) {}
 
 UdpSource::~UdpSource() {
-    ::close(socket);
+    ::close(static_cast<int>(socket));
 }
 
 HRESULT UdpSource::Tune(const TuneParameters&) {
@@ -132,7 +132,7 @@ HRESULT UdpSource::GetSignalStatistics(SignalStatistics& statistics) {
 uint16_t UdpSource::LocalPort() const {
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+    if (::getsockname(static_cast<int>(socket), reinterpret_cast<sockaddr*>(&local), &length) != 0)
         return 0;
     return ntohs(local.sin_port);
 }
@@ -141,7 +141,7 @@ bool UdpSource::Drain(std::vector<uint8_t>& batch, size_t& used) {
     const bool rtp = url.protocol == StreamUrl::Protocol::Rtp;
     while (batch.size() - used >= kLargestDatagram) {
         uint8_t* at = batch.data() + used;
-        const ssize_t n = ::recv(socket, at, kLargestDatagram, MSG_DONTWAIT);
+        const ssize_t n = ::recv(static_cast<int>(socket), at, kLargestDatagram, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -172,7 +172,7 @@ void UdpSource::Stream(std::stop_token stop, TransportStreamSink& sink) {
     });
     std::vector<uint8_t> batch(kBatchSize);
     while (!stop.stop_requested()) {
-        pollfd waits[2] = {{socket, POLLIN, 0}, {wake.Get(), POLLIN, 0}};
+        pollfd waits[2] = {{static_cast<int>(socket), POLLIN, 0}, {wake.Get(), POLLIN, 0}};
         const int ready = ::poll(waits, 2, -1);
         if (ready < 0 && errno == EINTR)
             continue;
