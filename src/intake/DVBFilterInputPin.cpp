@@ -1,5 +1,6 @@
 #include "intake/DVBFilterInputPin.h"
 
+#include <cstdio>
 #include <mutex>
 
 #include "intake/DVBFilter.h"
@@ -31,6 +32,12 @@ STDMETHODIMP DVBFilterInputPin::Receive(IMediaSample* pSample) {
         return S_OK;
     if (DispatchSections(data, length, proxy->parser))
         proxy->lastActivityTick = GetTickCount();
+    // A full disk or a size limit: what follows could not be written either.
+    if (proxy->parser.outputStream != nullptr && std::ferror(proxy->parser.outputStream)) {
+        proxy->documentClosed = true;
+        if (proxy->onWriteFailure)
+            proxy->onWriteFailure();
+    }
     return S_OK;
 }
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 #include "platform/dshow/CUnknown.h"
@@ -40,6 +41,9 @@ public:
     CCritSec lock;                     // the state lock of the filter and the pin
     std::atomic<uint32_t> lastActivityTick{0};
     SectionParser parser;
+    // Called once, on the streaming thread, when the output stream shows a failed write after a
+    // sample; from then on samples are dropped unread, as after the closing tag.
+    std::function<void()> onWriteFailure;
 
 private:
     friend class DVBFilterInputPin;

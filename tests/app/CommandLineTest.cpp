@@ -1,4 +1,4 @@
-// The command line, the output file and the configuration error, through the binary.
+// The command line, the output file and the configuration errors, through the binary.
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "BinaryFixture.h"
+#include "HarvestScenario.h"
+#include "sibuild/DvbTime.h"
 
 namespace {
 
@@ -34,56 +36,72 @@ TEST_F(CommandLineTest, WrongFormsPrintUsageWithTheProgramPathAndCreateNothing) 
     }
 }
 
-// With no configuration file the run stops after the head, so each form shows which file it
-// wrote and which arguments it ignored.
-TEST_F(CommandLineTest, AcceptedFormsWriteTheHeadToTheirOutputFile) {
+// Each form harvests a small capture into the file it names, and into nothing else.
+TEST_F(CommandLineTest, AcceptedFormsWriteTheGuideToTheirOutputFile) {
     struct Form {
         std::vector<std::string> arguments;
         std::string written;
         std::vector<std::string> notCreated;
     };
     const Form forms[] = {
-        {{"missing.ini", "out.xml"}, "out.xml", {}},
-        {{"missing.ini", "-s", "out.xml"}, "out.xml", {"-s"}},
-        {{"missing.ini", "out.xml", "a", "b"}, "out.xml", {"a", "b"}},
+        {{"cfg.ini", "out.xml"}, "out.xml", {}},
+        {{"cfg.ini", "-s", "out.xml"}, "out.xml", {"-s"}},
+        {{"cfg.ini", "out.xml", "a", "b"}, "out.xml", {"a", "b"}},
         // Four arguments: the second is the output file even when it reads "-s".
-        {{"missing.ini", "-s", "out.xml", "a"}, "-s", {"out.xml", "a"}},
+        {{"cfg.ini", "-s", "out.xml", "a"}, "-s", {"out.xml", "a"}},
     };
+    const HarvestScenario scenario = MakeHarvestScenario(sibuild::UtcSeconds(2019, 1, 22, 12, 0, 0), 1);
+    WriteFile("capture.ts", ScenarioCarousel(scenario).NextRound());
+    WriteFile("cfg.ini", "[Tuner]\nTransponder=12303000\n[Capture]\nFile=capture.ts\n");
     for (const Form& form : forms) {
         SCOPED_TRACE(testing::PrintToString(form.arguments));
         const ChildResult result = Run(form.arguments);
-        EXPECT_EQ(result.exitCode, 255);
-        EXPECT_EQ(result.out, configError);
+        EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(ReadFile(form.written), DocumentHead("missing.ini"));
+        EXPECT_EQ(ReadFile(form.written),
+                  DocumentHead("cfg.ini") + scenario.expectedElements + "</tv>\r\n");
         for (const std::string& name : form.notCreated)
             EXPECT_FALSE(Exists(name)) << name;
         std::remove(Path(form.written).c_str());
     }
 }
 
-TEST_F(CommandLineTest, ConfigurationWithoutTransponderStopsAfterTheHead) {
-    WriteFile("notuner.ini", "[Capture]\nClock=system\n");
-    WriteFile("zero.ini", "[Tuner]\nTransponder=0\nTimeout=5\n");
-    for (const char* config : {"notuner.ini", "zero.ini"}) {
-        SCOPED_TRACE(config);
-        WriteFile("out.xml", std::string(10000, 'x'));  // an older, longer document goes
-        const ChildResult result = Run({config, "out.xml"});
-        EXPECT_EQ(result.exitCode, 255);
-        EXPECT_EQ(result.out, configError);
-        EXPECT_EQ(ReadFile("out.xml"), DocumentHead(config));
+// A configuration error ends the run before anything is harvested: an existing guide stays as
+// it was, and none is created.
+TEST_F(CommandLineTest, ConfigurationErrorsLeaveTheGuideAsItWas) {
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* line;  // the end of standard output
+    };
+    const Case cases[] = {
+        {"notuner.ini", "[Capture]\nClock=system\n", configError},
+        {"zero.ini", "[Tuner]\nTransponder=0\nTimeout=5\n", configError},
+        {"missing.ini", nullptr, configError},
+        // A [Capture] setting the platform refuses: its own line, the same end.
+        {"clock.ini", "[Tuner]\nTransponder=12303000\n[Capture]\nClock=yesterday\n",
+         "Invalid Clock \"yesterday\" in [Capture]: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.content != nullptr)
+            WriteFile(c.name, c.content);
+        for (const bool guideExists : {true, false}) {
+            std::remove(Path("out.xml").c_str());
+            if (guideExists)
+                WriteFile("out.xml", std::string(10000, 'x'));  // last night's guide
+            const ChildResult result = Run({c.name, "out.xml"});
+            EXPECT_EQ(result.exitCode, 255);
+            EXPECT_EQ(result.out.rfind(c.line, 0), 0u) << result.out;
+            EXPECT_EQ(result.out.find("Loading filter"), std::string::npos) << result.out;
+            if (guideExists) {
+                EXPECT_EQ(ReadFile("out.xml"), std::string(10000, 'x'));
+            } else {
+                EXPECT_FALSE(Exists("out.xml"));
+            }
+            EXPECT_FALSE(Exists("out.xml.partial"));
+        }
     }
-}
-
-// A [Capture] setting the platform refuses is a configuration error too: its own line, then
-// the same end as a missing transponder.
-TEST_F(CommandLineTest, RefusedCaptureSettingStopsAfterTheHead) {
-    WriteFile("clock.ini", "[Tuner]\nTransponder=12303000\n[Capture]\nClock=yesterday\n");
-    const ChildResult result = Run({"clock.ini", "out.xml"});
-    EXPECT_EQ(result.exitCode, 255);
-    EXPECT_NE(result.out.find("yesterday"), std::string::npos) << result.out;
-    EXPECT_EQ(result.out.find("Loading filter"), std::string::npos) << result.out;
-    EXPECT_EQ(ReadFile("out.xml"), DocumentHead("clock.ini"));
 }
 
 TEST_F(CommandLineTest, OutputInAMissingFolderCannotBeOpened) {

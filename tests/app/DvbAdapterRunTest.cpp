@@ -1,6 +1,6 @@
 // Runs with the [Tuner] section only, where the Linux DVB adapters are the tuners: without any
 // adapter the build finds an empty tuner category, and an adapter that cannot be opened says
-// why; both end through the failed build with exit code 2 and the document's head alone.
+// why; both end through the failed build with exit code 2, and no guide is written.
 
 #include <filesystem>
 
@@ -29,7 +29,7 @@ TEST_F(DvbAdapterRun, WithoutAnyAdapterTheBuildFindsNoTuner) {
     EXPECT_EQ(result.out, std::string("LoadFilter(): Class not found, CreateClassEnumerator "
                                       "returned S_FALSE\n") +
                               failedBuild);
-    EXPECT_EQ(ReadFile("guide.xml"), DocumentHead("config.ini"));
+    EXPECT_FALSE(Exists("guide.xml"));
 }
 
 TEST_F(DvbAdapterRun, AnAdapterThatCannotBeOpenedSaysWhy) {
@@ -44,7 +44,7 @@ TEST_F(DvbAdapterRun, AnAdapterThatCannotBeOpenedSaysWhy) {
               "Cannot open " +
                   Path("dvb/adapter0/frontend0") +
                   ": no such device (is the adapter's driver loaded?)\n" + failedBuild);
-    EXPECT_EQ(ReadFile("guide.xml"), DocumentHead("config.ini"));
+    EXPECT_FALSE(Exists("guide.xml"));
 }
 
 }  // namespace

@@ -105,12 +105,14 @@ TEST_F(HarvestTest, FailedBuildEndsWithItsMessageAndExitCodeTwo) {
     // The capture is tuner 1; there is no ninth.
     WriteFile("config.ini",
               "[Tuner]\nTransponder=12303000\nTunerOrdinal=9\n[Capture]\nFile=capture.ts\n");
+    WriteFile("guide.xml", "last night's guide");
     const ChildResult result = Run({"config.ini", "guide.xml"});
     EXPECT_EQ(result.exitCode, 2);
     const std::string last = "Err: Could not Build the DVB-S BDA FilterGraph.\n";
     ASSERT_GE(result.out.size(), last.size()) << result.out;
     EXPECT_EQ(result.out.substr(result.out.size() - last.size()), last);
-    EXPECT_EQ(ReadFile("guide.xml"), DocumentHead("config.ini"));
+    EXPECT_EQ(ReadFile("guide.xml"), "last night's guide");
+    EXPECT_FALSE(Exists("guide.xml.partial"));
 }
 
 TEST_F(HarvestTest, QuietUdpSourceEndsTheRunAfterAnIdlePeriod) {
@@ -169,22 +171,36 @@ TEST_F(HarvestTest, SignalEndsTheRunInOrderWithEverythingWritten) {
 }
 
 TEST_F(HarvestTest, SecondProcessCannotTakeTheOutputFileOfARunningOne) {
+    const HarvestScenario scenario = MakeHarvestScenario(broadcastTime, 3);
     const uint16_t port = FreeUdpPort();
     WriteFile("config.ini", UdpConfig(port, 600));
-    ChildProcess first(Argv({"config.ini", "guide.xml"}), InFolder());
+    WriteFile("guide.xml", "last night's guide");
+    ChildOptions options = InFolder();
+    options.stderrOnTerminal = true;
+    ChildProcess first(Argv({"config.ini", "guide.xml"}), options);
     ASSERT_TRUE(WaitForUdpPort(port, first, 20s)) << first.Wait().out;
+    UdpFeeder feeder(port);
+    feeder.Send(ScenarioCarousel(scenario).NextRound());
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (first.ErrorSoFar().find("\r2 channels, 6 programmes, ") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
 
     WriteFile("other.ini", "[Tuner]\nTransponder=11000000\n");
     const ChildResult second = Run({"other.ini", "guide.xml"});
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.err, "Can't open file guide.xml\n");
     EXPECT_EQ(second.out, "");
+    EXPECT_EQ(ReadFile("guide.xml"), "last night's guide");
 
-    // The first run's document is whole: its head, nothing harvested, its closing tag.
+    // The first run's document is whole and takes the guide's place.
     first.Signal(SIGINT);
     const ChildResult result = first.Wait(30s);
     EXPECT_EQ(result.exitCode, 130);
-    EXPECT_EQ(ReadFile("guide.xml"), DocumentHead("config.ini") + "</tv>\r\n");
+    EXPECT_EQ(ReadFile("guide.xml"),
+              DocumentHead("config.ini") + scenario.expectedElements + "</tv>\r\n");
+    EXPECT_FALSE(Exists("guide.xml.partial"));
 }
 
 // The output is a named pipe, whose opening blocks until the test opens it for reading: the

@@ -113,6 +113,8 @@ bool CaptureFileSource::FindFirstTime(std::stop_token stop, uint8_t* buffer) {
     tracker.End();
     if (tracker.First())
         clock->Set(*tracker.First());
+    else if (!toldNoTime.exchange(true))
+        std::printf("No TDT or TOT in the capture: the programme window follows the system clock.\n");
     return !stop.stop_requested();
 }
 

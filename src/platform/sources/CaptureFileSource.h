@@ -6,12 +6,13 @@
 // down and then the end-of-capture signal fires.
 //
 // With a CaptureTime (Clock=stream) the source also keeps the stream's clock: before anything
-// is delivered it reads ahead to the first TDT/TOT and sets the time to it (or clears it when the
-// capture has none); while replaying it cuts its deliveries after every packet that completes a
+// is delivered it reads ahead to the first TDT/TOT and sets the time to it (or clears it, and
+// says so once, when the capture has none); while replaying it cuts its deliveries after every packet that completes a
 // TDT/TOT and sets the time before it goes on. As the demultiplexer hands down everything it
 // received before it takes more, each section is parsed with the time of the latest TDT/TOT
 // before the packet that completed it.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,8 @@ private:
     const std::string path;
     const std::shared_ptr<CaptureTime> clock;
     const std::shared_ptr<EndOfCaptureSignal> endOfCapture;
+    // A capture without time tables says so once, however often it is replayed.
+    std::atomic<bool> toldNoTime{false};
 };
 
 // Hands `data` to `sink`, cut after each packet that completes a TDT/TOT, and sets `clock` to
