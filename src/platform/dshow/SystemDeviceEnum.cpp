@@ -103,8 +103,10 @@ private:
 
 class DeviceMonikerEnum : public CUnknown, public EnumMonikerDefaults {
 public:
-    explicit DeviceMonikerEnum(std::vector<SharedDevice> devices)
-        : CUnknown(NAME("DeviceMonikerEnum"), nullptr), devices(std::move(devices)) {}
+    DeviceMonikerEnum(std::vector<SharedDevice> devices, ComPtr<IEnumMoniker> then)
+        : CUnknown(NAME("DeviceMonikerEnum"), nullptr),
+          devices(std::move(devices)),
+          then(std::move(then)) {}
 
     DECLARE_IUNKNOWN
     STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
@@ -129,6 +131,11 @@ public:
             ++position;
             ++fetched;
         }
+        if (fetched < celt && position == devices.size() && then) {
+            ULONG more = 0;
+            then->Next(celt - fetched, rgelt + fetched, &more);
+            fetched += more;
+        }
         if (pceltFetched != nullptr)
             *pceltFetched = fetched;
         return fetched == celt ? S_OK : S_FALSE;
@@ -136,17 +143,21 @@ public:
 
     STDMETHODIMP Reset() override {
         position = 0;
+        if (then)
+            then->Reset();
         return S_OK;
     }
 
 private:
     std::vector<SharedDevice> devices;
     size_t position = 0;
+    ComPtr<IEnumMoniker> then;  // the machine's devices, after ours
 };
 
 }  // namespace
 
-SystemDeviceEnum::SystemDeviceEnum() : CUnknown(NAME("SystemDeviceEnum"), nullptr) {}
+SystemDeviceEnum::SystemDeviceEnum(ComPtr<ICreateDevEnum> machineDevices)
+    : CUnknown(NAME("SystemDeviceEnum"), nullptr), machineDevices(std::move(machineDevices)) {}
 
 STDMETHODIMP SystemDeviceEnum::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     if (ppv == nullptr)
@@ -157,7 +168,7 @@ STDMETHODIMP SystemDeviceEnum::NonDelegatingQueryInterface(REFIID riid, void** p
 }
 
 STDMETHODIMP SystemDeviceEnum::CreateClassEnumerator(REFCLSID clsidDeviceClass,
-                                                     IEnumMoniker** ppEnumMoniker, DWORD) {
+                                                     IEnumMoniker** ppEnumMoniker, DWORD dwFlags) {
     if (ppEnumMoniker == nullptr)
         return E_POINTER;
     *ppEnumMoniker = nullptr;
@@ -165,8 +176,15 @@ STDMETHODIMP SystemDeviceEnum::CreateClassEnumerator(REFCLSID clsidDeviceClass,
     for (DeviceDescription& device : DeviceRegistry::Devices(clsidDeviceClass)) {
         devices.push_back(std::make_shared<const DeviceDescription>(std::move(device)));
     }
-    if (devices.empty())
+    ComPtr<IEnumMoniker> machine;
+    if (machineDevices) {
+        const HRESULT hr = machineDevices->CreateClassEnumerator(clsidDeviceClass, &machine, dwFlags);
+        if (hr != S_OK)
+            machine = nullptr;
+    }
+    if (devices.empty() && !machine)
         return S_FALSE;
-    return CreateComObject<DeviceMonikerEnum>(
-        IID_IEnumMoniker, reinterpret_cast<void**>(ppEnumMoniker), std::move(devices));
+    return CreateComObject<DeviceMonikerEnum>(IID_IEnumMoniker,
+                                              reinterpret_cast<void**>(ppEnumMoniker),
+                                              std::move(devices), std::move(machine));
 }

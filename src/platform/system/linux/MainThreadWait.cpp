@@ -33,7 +33,16 @@ extern "C" void OnSignal(int signal) {
 
 }  // namespace
 
-MainThreadWait::MainThreadWait() {
+struct MainThreadWait::State {
+    int readFd = -1;
+    int writeFd = -1;
+    int previousSignalFd = -1;
+    struct sigaction previousActions[2] = {};  // of SIGINT, SIGTERM
+};
+
+MainThreadWait::MainThreadWait() : state(std::make_unique<State>()) {
+    int& readFd = state->readFd;
+    int& writeFd = state->writeFd;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::system_error(errno, std::generic_category(), "pipe2");
@@ -43,7 +52,7 @@ MainThreadWait::MainThreadWait() {
     fcntl(writeFd, F_SETFL, fcntl(writeFd, F_GETFL) | O_NONBLOCK);
     fcntl(readFd, F_SETFL, fcntl(readFd, F_GETFL) | O_NONBLOCK);
 
-    previousSignalFd = signalFd.exchange(writeFd);
+    state->previousSignalFd = signalFd.exchange(writeFd);
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -51,19 +60,19 @@ MainThreadWait::MainThreadWait() {
     // SA_RESETHAND: a second signal ends the process at once.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (size_t i = 0; i < std::size(kSignals); ++i)
-        sigaction(kSignals[i], &action, &previousActions[i]);
+        sigaction(kSignals[i], &action, &state->previousActions[i]);
 }
 
 MainThreadWait::~MainThreadWait() {
     for (size_t i = 0; i < std::size(kSignals); ++i)
-        sigaction(kSignals[i], &previousActions[i], nullptr);
-    signalFd.store(previousSignalFd);
-    close(readFd);
-    close(writeFd);
+        sigaction(kSignals[i], &state->previousActions[i], nullptr);
+    signalFd.store(state->previousSignalFd);
+    close(state->readFd);
+    close(state->writeFd);
 }
 
 void MainThreadWait::Wake() {
-    WriteWake(writeFd, 0);
+    WriteWake(state->writeFd, 0);
 }
 
 int MainThreadWait::Wait() {
@@ -71,10 +80,10 @@ int MainThreadWait::Wait() {
     for (;;) {
         // Blocks in poll rather than read: a thread sanitizer runs signal handlers at once
         // only for a thread inside a call it knows to block, and poll is such a call.
-        pollfd ready{readFd, POLLIN, 0};
+        pollfd ready{state->readFd, POLLIN, 0};
         if (poll(&ready, 1, -1) < 0 && errno != EINTR)
             throw std::system_error(errno, std::generic_category(), "poll");
-        const ssize_t got = read(readFd, &reason, 1);
+        const ssize_t got = read(state->readFd, &reason, 1);
         if (got == 1)
             return reason;
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
