@@ -20,3 +20,8 @@ std::optional<std::string> FindProfileValue(std::istream& text, const std::strin
                                             const std::string& key);
 // A value as GetPrivateProfileIntA reads it; the default for none or an empty value.
 int ProfileValueAsInt(const std::optional<std::string>& value, int defaultValue);
+
+// The configuration path as GetPrivateProfileIntA must be given it, so that a name without a
+// folder means the working directory's file on every platform (Windows would look for it in
+// the Windows folder): ".\\name" on Windows, the path itself on Linux.
+std::string ProfileFilePath(const std::string& path);

@@ -5,6 +5,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX  // std::min and std::max stay usable
 #endif
+#ifndef STRSAFE_NO_DEPRECATE
+#define STRSAFE_NO_DEPRECATE  // dshow.h brings strsafe.h, which would poison the C library's wide printing
+#endif
 // clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
