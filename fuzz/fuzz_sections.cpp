@@ -14,7 +14,7 @@
 
 #include "intake/DispatchSections.h"
 #include "si/SectionParser.h"
-#include "support/XmlCheck.h"
+#include "support/linux/XmlCheck.h"
 
 namespace {
 

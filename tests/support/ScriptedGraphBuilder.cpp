@@ -2,7 +2,7 @@
 
 #include "platform/dshow/CUnknown.h"
 #include "platform/dshow/DShowGuids.h"
-#include "platform/dshow/linux/FilterGraph.h"
+#include "support/MachineGraph.h"
 #include <sdk/InterfaceDefaults.h>
 
 namespace {
@@ -20,7 +20,7 @@ class ScriptedGraphBuilder : public CUnknown, public GraphBuilderDefaults, publi
 public:
     explicit ScriptedGraphBuilder(GraphScript* script)
         : CUnknown(NAME("ScriptedGraphBuilder"), nullptr), script(script) {
-        CreateComObject<FilterGraph>(IID_IGraphBuilder, reinterpret_cast<void**>(&inner));
+        CreateMachineGraph(&inner);
         inner.QueryInterface(IID_IMediaControl, innerControl);
     }
 
@@ -93,6 +93,8 @@ private:
 }  // namespace
 
 ClassRegistration GraphScript::Register() {
+    ComPtr<IGraphBuilder> warm;  // the platform's graph manager stays reachable
+    CreateMachineGraph(&warm);
     return RegisterComClass(CLSID_FilterGraph,
                          [this](IUnknown* outer, REFIID riid, void** ppv) -> HRESULT {
                              if (ppv == nullptr)

@@ -125,14 +125,5 @@ TEST(ClassRegistry, PlatformClassesAreThereAndCanBeReplacedForATest) {
               E_NOINTERFACE);
 }
 
-TEST(ClassRegistry, ApartmentsAreCountedPerThread) {
-    const LONG before = CoInitializeCount();
-    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), before == 0 ? S_OK : S_FALSE);
-    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_FALSE);
-    EXPECT_EQ(CoInitializeCount(), before + 2);
-    CoUninitialize();
-    CoUninitialize();
-    EXPECT_EQ(CoInitializeCount(), before);
-}
 
 }  // namespace

@@ -240,4 +240,25 @@ struct PropertyBagDefaults : IPropertyBag {
     EPG_NOT_IMPLEMENTED(Write, LPCOLESTR, VARIANT*)
 };
 
+// For graph managers of tests: only the building and running the program does.
+struct GraphBuilderDefaults : IGraphBuilder {
+    EPG_NOT_IMPLEMENTED(Reconnect, IPin*)
+    EPG_NOT_IMPLEMENTED(SetDefaultSyncSource)
+    EPG_NOT_IMPLEMENTED(Render, IPin*)
+    EPG_NOT_IMPLEMENTED(RenderFile, LPCWSTR, LPCWSTR)
+    EPG_NOT_IMPLEMENTED(AddSourceFilter, LPCWSTR, LPCWSTR, IBaseFilter**)
+    EPG_NOT_IMPLEMENTED(SetLogFile, DWORD_PTR)
+    EPG_NOT_IMPLEMENTED(Abort)
+    EPG_NOT_IMPLEMENTED(ShouldOperationContinue)
+};
+
+struct MediaControlDefaults : DispatchDefaults<IMediaControl> {
+    EPG_NOT_IMPLEMENTED(GetState, LONG, OAFilterState*)
+    EPG_NOT_IMPLEMENTED(RenderFile, BSTR)
+    EPG_NOT_IMPLEMENTED(AddSourceFilter, BSTR, IDispatch**)
+    EPG_NOT_IMPLEMENTED(get_FilterCollection, IDispatch**)
+    EPG_NOT_IMPLEMENTED(get_RegFilterCollection, IDispatch**)
+    EPG_NOT_IMPLEMENTED(StopWhenReady)
+};
+
 #undef EPG_NOT_IMPLEMENTED

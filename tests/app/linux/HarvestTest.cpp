@@ -16,7 +16,7 @@
 #include "HarvestScenario.h"
 #include "UdpFeeder.h"
 #include "sibuild/DvbTime.h"
-#include "support/XmlDocumentCheck.h"
+#include "support/linux/XmlDocumentCheck.h"
 
 namespace {
 

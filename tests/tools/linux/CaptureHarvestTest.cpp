@@ -17,10 +17,10 @@
 #include "sibuild/CaptureCommandLine.h"
 #include "sibuild/DvbTime.h"
 #include "support/ChannelBaseGuard.h"
-#include "support/ChildProcess.h"
+#include "support/linux/ChildProcess.h"
 #include "support/MemoryStream.h"
-#include "support/XmlCheck.h"
-#include "support/XmlDocumentCheck.h"
+#include "support/linux/XmlCheck.h"
+#include "support/linux/XmlDocumentCheck.h"
 #include "support/XmltvTime.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "support/ChildProcess.h"
+#include "support/linux/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "SourceTestSupport.h"
-#include "support/FakeDvbDeviceApi.h"
+#include "support/linux/FakeDvbDeviceApi.h"
 #include "support/StdoutCapture.h"
 
 using namespace sourcetest;

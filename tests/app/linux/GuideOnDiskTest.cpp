@@ -15,7 +15,7 @@
 #include "UdpFeeder.h"
 #include "sibuild/DvbTime.h"
 #include "sibuild/TsPacketizer.h"
-#include "support/XmlDocumentCheck.h"
+#include "support/linux/XmlDocumentCheck.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "sibuild/DvbTime.h"
 #include "sibuild/EitBuilder.h"
 #include "sibuild/EventDescriptors.h"
-#include "support/XmlCheck.h"
+#include "support/linux/XmlCheck.h"
 
 using namespace sibuild;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ChildProcess.h"
+#include "support/linux/ChildProcess.h"
 
 class BinaryTest : public ::testing::Test {
 protected:

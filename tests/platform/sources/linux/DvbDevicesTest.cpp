@@ -11,8 +11,8 @@
 #include "platform/sources/linux/DvbFrontendTree.h"
 #include "platform/sources/linux/DvbV5DeviceApi.h"
 #include "platform/sources/SourceDevices.h"
-#include "support/FakeDvbDeviceApi.h"
-#include "support/ScopedEnvironment.h"
+#include "support/linux/FakeDvbDeviceApi.h"
+#include "support/linux/ScopedEnvironment.h"
 
 using namespace sourcetest;
 

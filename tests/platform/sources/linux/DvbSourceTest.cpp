@@ -13,7 +13,7 @@
 #include "platform/sources/linux/DvbDevices.h"
 #include "platform/sources/linux/DvbTuneSettings.h"
 #include "support/FakeDemultiplexer.h"
-#include "support/FakeDvbDeviceApi.h"
+#include "support/linux/FakeDvbDeviceApi.h"
 #include "support/FakeFilter.h"
 #include "support/MemoryStream.h"
 #include "support/StdoutCapture.h"

@@ -17,7 +17,7 @@
 #include "UdpFeeder.h"
 #include "sibuild/CaptureGenerator.h"
 #include "sibuild/DvbTime.h"
-#include "support/XmlDocumentCheck.h"
+#include "support/linux/XmlDocumentCheck.h"
 
 namespace {
 

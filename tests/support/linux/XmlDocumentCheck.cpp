@@ -1,4 +1,4 @@
-#include "support/XmlDocumentCheck.h"
+#include "support/linux/XmlDocumentCheck.h"
 
 #include <libxml/parser.h>
 

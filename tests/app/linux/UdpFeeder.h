@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "sibuild/SectionBuilder.h"
-#include "support/ChildProcess.h"
+#include "support/linux/ChildProcess.h"
 
 // A UDP port on 127.0.0.1 that nothing is bound to right now.
 uint16_t FreeUdpPort();

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "BinaryFixture.h"
-#include "support/ScopedEnvironment.h"
+#include "support/linux/ScopedEnvironment.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/FakeDvbDeviceApi.h"
+#include "support/linux/FakeDvbDeviceApi.h"
 
 #include <fcntl.h>
 #include <libdvbv5/dvb-frontend.h>

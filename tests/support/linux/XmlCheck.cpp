@@ -1,4 +1,4 @@
-#include "support/XmlCheck.h"
+#include "support/linux/XmlCheck.h"
 
 #include <libxml/parser.h>
 

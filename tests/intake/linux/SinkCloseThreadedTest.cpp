@@ -11,7 +11,7 @@
 #include "platform/dshow/MemorySample.h"
 #include "sibuild/SdtBuilder.h"
 #include "support/MemoryStream.h"
-#include "support/XmlCheck.h"
+#include "support/linux/XmlCheck.h"
 
 using sibuild::Bytes;
 
