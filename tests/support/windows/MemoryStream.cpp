@@ -1,11 +1,47 @@
-// No open_memstream on Windows: a temporary file that is read back.
+// No open_memstream on Windows: a temporary file in the temporary folder, deleted when closed,
+// that is read back. (The C library's tmpfile writes to the drive's root and runs out.)
 #include "support/MemoryStream.h"
 
-#include <stdexcept>
+#include <fcntl.h>
+#include <io.h>
 
-MemoryStream::MemoryStream() : file(std::tmpfile()) {
+#include <atomic>
+#include <stdexcept>
+#include <string>
+
+#include <sdk/Windows.h>
+
+namespace {
+
+FILE* OpenTemporary() {
+    static std::atomic<unsigned> counter{0};
+    char folder[MAX_PATH + 1];
+    if (::GetTempPathA(sizeof folder, folder) == 0)
+        return nullptr;
+    const std::string name = std::string(folder) + "epg-stream-" +
+                             std::to_string(::GetCurrentProcessId()) + "-" +
+                             std::to_string(counter++) + ".tmp";
+    HANDLE file = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return nullptr;
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(file);
+        return nullptr;
+    }
+    FILE* stream = ::_fdopen(fd, "w+b");
+    if (stream == nullptr)
+        ::_close(fd);
+    return stream;
+}
+
+}  // namespace
+
+MemoryStream::MemoryStream() : file(OpenTemporary()) {
     if (file == nullptr)
-        throw std::runtime_error("tmpfile failed");
+        throw std::runtime_error("cannot open a temporary file");
 }
 
 MemoryStream::~MemoryStream() {
