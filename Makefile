@@ -4,7 +4,8 @@
 # Debian packages are installed when run as root.
 
 PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev libxml2-dev \
-            libxml2-utils libdvbv5-dev clang libclang-rt-14-dev time
+            libxml2-utils libdvbv5-dev clang libclang-rt-14-dev time \
+            iso-codes
 # The Windows build: mingw-w64 cross-compiles, wine runs the tests (GoogleTest from its sources).
 WINDOWS_PACKAGES := mingw-w64 g++-mingw-w64-x86-64-posix wine64 googletest
 # Seconds each fuzz target runs; a longer run: make fuzz FUZZ_SECONDS=1800

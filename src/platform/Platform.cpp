@@ -82,7 +82,8 @@ bool StartPlatform(const std::string& configPath) {
                                                           StreamUrlDevice(*settings->url)));
     }
     // What the machine has comes last, so that a configured capture keeps its place.
-    state->platformParts = StartPlatformParts(state->devices);
+    if (!StartPlatformParts(configPath, state->devices, state->sourceFailure, state->platformParts))
+        return false;
     State() = std::move(state);
     return true;
 }

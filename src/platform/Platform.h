@@ -1,7 +1,8 @@
 #pragma once
 // The platform's start-up and shutdown, called by the run control: reads the [Capture] section
-// of the configuration, registers the platform's classes and tuner devices, and offers the
-// run's clock and the end-of-capture signal.
+// and the DVB adapters' [Tuner] LNB and DiSEqC keys of the configuration, registers the
+// platform's classes and tuner devices, and offers the run's clock, the end-of-capture signal
+// and the source failure signal.
 //
 // Tuner devices in the order TunerOrdinal counts them: the capture File, then the Url source,
 // then every Linux DVB frontend under DvbDeviceRoot() (/dev/dvb, or $EPGHARVEST_DVB_ROOT).
@@ -33,7 +34,8 @@ struct CaptureSettings {
 std::optional<CaptureSettings> ReadCaptureSettings(const std::string& configPath);
 
 // Reads the settings and registers everything. False (after the line) when a setting is
-// invalid; nothing is registered then. A second start-up replaces the first.
+// invalid ([Capture] Url or Clock, [Tuner] LNB or DiSEqC); nothing is registered then. A second
+// start-up replaces the first.
 bool StartPlatform(const std::string& configPath);
 // Unregisters everything StartPlatform registered; the clock and signal handed out stay valid.
 void StopPlatform();

@@ -7,13 +7,17 @@
 #include <vector>
 
 #include "platform/dshow/DeviceRegistry.h"
+#include "platform/sources/SourceFailureSignal.h"
 
 // Registers what the platform offers besides the configured captures: on Linux our
 // demultiplexer, transport information filter and every DVB adapter (appended to `devices`,
 // after the captures); on Windows our classes where Microsoft's are absent and the device
 // enumerator that shows the captures ahead of the machine's BDA tuners. Everything stays
-// registered while the returned handle lives.
-std::shared_ptr<void> StartPlatformParts(std::vector<DeviceRegistration>& devices);
+// registered while `parts` lives. False (after its line) when a setting of the configuration
+// that only this platform reads is invalid (the Linux dish keys).
+bool StartPlatformParts(const std::string& configPath, std::vector<DeviceRegistration>& devices,
+                        std::shared_ptr<SourceFailureSignal> sourceFailure,
+                        std::shared_ptr<void>& parts);
 
 // A [Capture] File as it is opened: a relative one is taken from the configuration file's
 // folder.

@@ -4,6 +4,7 @@
 #include "platform/dshow/Mpeg2Demultiplexer.h"
 #include "platform/dshow/TransportInformationFilter.h"
 #include "platform/sources/linux/DvbDevices.h"
+#include "platform/sources/linux/DvbDishSettings.h"
 #include "platform/sources/linux/DvbFrontendTree.h"
 #include "platform/sources/linux/DvbV5DeviceApi.h"
 
@@ -16,12 +17,19 @@ struct LinuxParts {
 
 }  // namespace
 
-std::shared_ptr<void> StartPlatformParts(std::vector<DeviceRegistration>& devices) {
-    auto parts = std::make_shared<LinuxParts>();
-    for (DeviceDescription& frontend : DvbFrontendDevices(DvbDeviceRoot(), MakeDvbV5DeviceApi()))
+bool StartPlatformParts(const std::string& configPath, std::vector<DeviceRegistration>& devices,
+                        std::shared_ptr<SourceFailureSignal> sourceFailure,
+                        std::shared_ptr<void>& parts) {
+    const std::shared_ptr<DvbDeviceApi> dvb = MakeDvbV5DeviceApi();
+    const std::optional<DvbDishSettings> dish = ReadDvbDishSettings(configPath, *dvb);
+    if (!dish)
+        return false;
+    parts = std::make_shared<LinuxParts>();
+    for (DeviceDescription& frontend :
+         DvbFrontendDevices(DvbDeviceRoot(), dvb, {}, *dish, std::move(sourceFailure)))
         devices.push_back(
             DeviceRegistry::Register(KSCATEGORY_BDA_NETWORK_TUNER, std::move(frontend)));
-    return parts;
+    return true;
 }
 
 std::string ResolveFromFolderOf(const std::string& configPath, const std::string& file) {

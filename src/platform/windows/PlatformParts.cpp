@@ -36,8 +36,10 @@ bool MachineHasDevices(const ComPtr<ICreateDevEnum>& machine, REFGUID category) 
 
 }  // namespace
 
-std::shared_ptr<void> StartPlatformParts(std::vector<DeviceRegistration>&) {
+bool StartPlatformParts(const std::string&, std::vector<DeviceRegistration>&,
+                        std::shared_ptr<SourceFailureSignal>, std::shared_ptr<void>& result) {
     auto parts = std::make_shared<WindowsParts>();
+    result = parts;
     // Taken before ours hides it for this process.
     ComPtr<ICreateDevEnum> machine;
     CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
@@ -58,7 +60,7 @@ std::shared_ptr<void> StartPlatformParts(std::vector<DeviceRegistration>&) {
         parts->classes.push_back(RegisterDemultiplexerClass());
     if (!MachineHasDevices(machine, KSCATEGORY_BDA_TRANSPORT_INFORMATION))
         parts->transportInformation = RegisterTransportInformationFilter();
-    return parts;
+    return true;
 }
 
 std::string ResolveFromFolderOf(const std::string& configPath, const std::string& file) {

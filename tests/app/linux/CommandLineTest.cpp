@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "BinaryFixture.h"
-#include "HarvestScenario.h"
+#include "app/HarvestScenario.h"
 #include "sibuild/DvbTime.h"
 
 namespace {

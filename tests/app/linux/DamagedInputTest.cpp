@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "BinaryFixture.h"
-#include "DamagedCapture.h"
-#include "HarvestScenario.h"
+#include "app/DamagedCapture.h"
+#include "app/HarvestScenario.h"
 #include "UdpFeeder.h"
 #include "sibuild/CaptureGenerator.h"
 #include "sibuild/DvbTime.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "BinaryFixture.h"
-#include "HarvestScenario.h"
+#include "app/HarvestScenario.h"
 #include "UdpFeeder.h"
 #include "sibuild/DvbTime.h"
 #include "sibuild/TsPacketizer.h"

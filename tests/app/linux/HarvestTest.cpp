@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "BinaryFixture.h"
-#include "HarvestScenario.h"
+#include "app/HarvestScenario.h"
 #include "UdpFeeder.h"
 #include "sibuild/DvbTime.h"
 #include "support/linux/XmlDocumentCheck.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ParserFixture.h"
+#include "si/ParserFixture.h"
 #include "si/ParseBatSection.h"
 #include "si/ParseEitSection.h"
 #include "sibuild/BatBuilder.h"

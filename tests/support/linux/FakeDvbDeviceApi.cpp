@@ -54,7 +54,12 @@ private:
     FakeDvbDeviceApi& api;
 };
 
-FakeDvbDeviceApi::FakeDvbDeviceApi() : deliverySystems{SYS_DVBS, SYS_DVBS2} {
+FakeDvbDeviceApi::FakeDvbDeviceApi()
+    : deliverySystems{SYS_DVBS, SYS_DVBS2},
+      lnbs{{9750000, 10600000, 11700000, "EXTENDED"},
+           {9750000, 10600000, 11700000, "UNIVERSAL"},
+           {11250000, 0, 0, "DBS"},
+           {5150000, 0, 0, "C-BAND"}} {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
         pipeRead = ends[0];
@@ -100,8 +105,8 @@ int FakeDvbDeviceApi::OpenTransportInput(const DvbFrontendPaths& paths,
     return 0;
 }
 
-bool FakeDvbDeviceApi::HasLnb(const DvbLnb&) {
-    return hasLnb;
+std::vector<DvbLnb> FakeDvbDeviceApi::Lnbs() {
+    return lnbs;
 }
 
 void FakeDvbDeviceApi::Feed(const std::vector<uint8_t>& bytes) {

@@ -25,7 +25,7 @@ public:
                      std::unique_ptr<DvbFrontend>& frontend) override;
     int OpenTransportInput(const DvbFrontendPaths& paths, std::unique_ptr<DvbTransportInput>& input,
                            std::string& failedPath) override;
-    bool HasLnb(const DvbLnb& lnb) override;
+    std::vector<DvbLnb> Lnbs() override;
 
     // Writes to the transport input's pipe.
     void Feed(const std::vector<uint8_t>& bytes);
@@ -42,7 +42,8 @@ public:
     bool openInputFailsOnDemux = false;  // else on the dvr
     std::vector<uint32_t> deliverySystems;
     int tuneError = 0;
-    bool hasLnb = true;
+    // The tuning library's LNB table: a few of libdvbv5's.
+    std::vector<DvbLnb> lnbs;
     // Readings in turn; the last one repeats.
     std::deque<DvbFrontendReading> readings;
     int readError = 0;

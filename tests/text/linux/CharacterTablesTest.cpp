@@ -5,7 +5,7 @@
 #include <string>
 
 #include "text/DecodeDvbString.h"
-#include "text/IconvCheck.h"
+#include "text/linux/IconvCheck.h"
 #include "text/Utf8.h"
 
 namespace {

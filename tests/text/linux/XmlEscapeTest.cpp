@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "text/IconvCheck.h"
+#include "text/linux/IconvCheck.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <tuple>
 
-#include "GeneratedCapture.h"
+#include "tools/GeneratedCapture.h"
 #include "intake/DispatchSections.h"
 #include "si/SectionParser.h"
 #include "sibuild/CaptureCommandLine.h"

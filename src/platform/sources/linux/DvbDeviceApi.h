@@ -30,23 +30,31 @@ struct DvbProperty {
     bool operator==(const DvbProperty&) const = default;
 };
 
-// An LNB by its local oscillators and band switch, in kHz.
+// An LNB by its local oscillators and band switch, in kHz (0 where it has none), and the name
+// the tuning library knows it by.
 struct DvbLnb {
     int64_t lowOscillator = 0;
     int64_t highOscillator = 0;
     int64_t lnbSwitch = 0;
+    std::string name;  // "EXTENDED"
     bool operator==(const DvbLnb&) const = default;
 };
 
-// A tune as it goes to the frontend: the delivery system, its properties in the order they are
-// stored, and the LNB that turns the transponder frequency into the tuner's.
+// A tune as it goes to the frontend: what the LNB and a committed DiSEqC switch are sent first,
+// then the delivery system and its properties in the order they are stored (DTV_FREQUENCY is
+// the intermediate frequency that the LNB makes of the transponder's).
 struct DvbTuneSettings {
     uint32_t deliverySystem = 0;  // SYS_DVBS or SYS_DVBS2
     std::vector<DvbProperty> properties;
+    int64_t transponderFrequency = 0;  // kHz, as the satellite's lists give it
     DvbLnb lnb;
-    // What the LNB is sent; libdvbv5 derives the same from the frequency and polarisation.
+    int satellitePort = 0;  // 1-4; 0: no switch
     bool highBand = false;  // 22 kHz tone on, high oscillator
     int voltage = 13;       // 13 V vertical, 18 V horizontal
+    // The switch's "write to port group 0" command (empty without a switch), then a tone
+    // burst ('A' or 'B') for switches that only know that.
+    std::vector<uint8_t> diseqcMessage;
+    char toneBurst = 0;
 };
 
 // A statistic as the frontend reports it (struct dtv_stats): decibel values in 1/1000 dB (or
@@ -70,7 +78,8 @@ public:
     virtual ~DvbFrontend() = default;
     // The delivery systems the frontend offers (fe_delivery_system values).
     virtual std::vector<uint32_t> DeliverySystems() = 0;
-    // Stores the settings and tunes; 0 or an errno value.
+    // Sends the LNB and the switch what the settings say, stores the properties and tunes; 0 or
+    // an errno value.
     virtual int Tune(const DvbTuneSettings& settings) = 0;
     // 0 or an errno value.
     virtual int Read(DvbFrontendReading& reading) = 0;
@@ -101,6 +110,6 @@ public:
     virtual int OpenTransportInput(const DvbFrontendPaths& paths,
                                    std::unique_ptr<DvbTransportInput>& input,
                                    std::string& failedPath) = 0;
-    // Whether the tuning library knows an LNB with these oscillators and switch.
-    virtual bool HasLnb(const DvbLnb& lnb) = 0;
+    // The LNBs the tuning library knows, in its order; a tune names one of them.
+    virtual std::vector<DvbLnb> Lnbs() = 0;
 };

@@ -6,7 +6,9 @@
 
 std::vector<DeviceDescription> DvbFrontendDevices(const std::string& root,
                                                   std::shared_ptr<DvbDeviceApi> api,
-                                                  DvbSource::Timing timing) {
+                                                  DvbSource::Timing timing,
+                                                  const DvbDishSettings& dish,
+                                                  std::shared_ptr<SourceFailureSignal> failure) {
     std::vector<DeviceDescription> devices;
     for (const DvbFrontendPaths& paths : FindDvbFrontends(root)) {
         std::string name;
@@ -17,7 +19,9 @@ std::vector<DeviceDescription> DvbFrontendDevices(const std::string& root,
         DeviceDescription device;
         device.friendlyName = WideFromUtf8(name);
         device.createFilter = TunerDeviceFactory(
-            [=]() -> std::shared_ptr<TunerSource> { return DvbSource::Open(paths, api, timing); });
+            [=]() -> std::shared_ptr<TunerSource> {
+                return DvbSource::Open(paths, api, timing, dish, failure);
+            });
         devices.push_back(std::move(device));
     }
     return devices;

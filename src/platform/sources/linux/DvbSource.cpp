@@ -64,7 +64,9 @@ std::string DvbOpenError(const std::string& path, int error) {
 }
 
 std::shared_ptr<DvbSource> DvbSource::Open(const DvbFrontendPaths& paths,
-                                           std::shared_ptr<DvbDeviceApi> api, Timing timing) {
+                                           std::shared_ptr<DvbDeviceApi> api, Timing timing,
+                                           DvbDishSettings dish,
+                                           std::shared_ptr<SourceFailureSignal> failure) {
     // A bind is reported right after the graph's unterminated "Loading filter" text, so the
     // line starts on a line of its own.
     std::unique_ptr<DvbFrontend> frontend;
@@ -84,17 +86,21 @@ std::shared_ptr<DvbSource> DvbSource::Open(const DvbFrontendPaths& paths,
         return nullptr;
     }
     return std::make_shared<DvbSource>(paths, std::move(api), std::move(frontend), std::move(input),
-                                       std::move(timing));
+                                       std::move(timing), std::move(dish), std::move(failure));
 }
 
 DvbSource::DvbSource(DvbFrontendPaths paths, std::shared_ptr<DvbDeviceApi> api,
                      std::unique_ptr<DvbFrontend> frontend,
-                     std::unique_ptr<DvbTransportInput> input, Timing timing)
+                     std::unique_ptr<DvbTransportInput> input, Timing timing,
+                     DvbDishSettings dish, std::shared_ptr<SourceFailureSignal> failure)
     : paths(std::move(paths)),
       api(std::move(api)),
       frontend(std::move(frontend)),
       input(std::move(input)),
-      timing(std::move(timing)) {}
+      timing(std::move(timing)),
+      dish(std::move(dish)),
+      failure(std::move(failure)),
+      lnbs(this->api->Lnbs()) {}
 
 void DvbSource::ReportOnce(const std::string& line) {
     if (line == lastReport)
@@ -114,7 +120,8 @@ HRESULT DvbSource::TuneFailed(const std::string& reason, HRESULT hr) {
 
 HRESULT DvbSource::Tune(const TuneParameters& parameters) {
     std::string reason;
-    const std::optional<DvbTuneSettings> settings = DvbTuneSettingsFor(parameters, reason);
+    const std::optional<DvbTuneSettings> settings =
+        DvbTuneSettingsFor(parameters, dish, lnbs, reason);
     if (!settings)
         return TuneFailed(reason, E_INVALIDARG);
     if (!Offers(*frontend, settings->deliverySystem)) {
@@ -123,9 +130,6 @@ HRESULT DvbSource::Tune(const TuneParameters& parameters) {
                               (dvbs2 ? "DVB-S2 (set DVBS2=0 for a DVB-S transponder)" : "DVB-S"),
                           E_INVALIDARG);
     }
-    if (!api->HasLnb(settings->lnb))
-        return TuneFailed("libdvbv5 knows no LNB with " + DescribeDvbLnb(settings->lnb),
-                          E_INVALIDARG);
     if (const int error = frontend->Tune(*settings); error != 0) {
         return TuneFailed(DescribeDvbTune(*settings) + ": " + std::strerror(error), E_FAIL);
     }
@@ -159,26 +163,34 @@ HRESULT DvbSource::GetSignalStatistics(SignalStatistics& statistics) {
     return S_OK;
 }
 
+void DvbSource::StreamFailed(const std::string& line) {
+    if (failure)
+        failure->Fire(line);
+    else
+        std::printf("%s\n", line.c_str());
+}
+
 void DvbSource::Stream(std::stop_token stop, TransportStreamSink& sink) {
     WakeDescriptor wake;
     if (wake.fd < 0) {
-        std::printf("%s: cannot wait: %s\n", paths.dvrPath.c_str(), std::strerror(errno));
+        StreamFailed("Cannot wait for " + paths.dvrPath + ": " + std::strerror(errno) + ".");
         return;
     }
     std::stop_callback wakeOnStop(stop, [&wake] { wake.Signal(); });
     if (const int error = input->Start(kPids); error != 0) {
-        std::printf("Cannot filter PIDs on %s: %s\n", paths.demuxPath.c_str(),
-                    std::strerror(error));
+        StreamFailed("Cannot filter PIDs on " + paths.demuxPath + ": " + std::strerror(error) +
+                     ".");
         return;
     }
     std::vector<uint8_t> buffer(kReadSize);
+    size_t overflows = 0;
     while (!stop.stop_requested()) {
         pollfd waits[2] = {{input->PollDescriptor(), POLLIN, 0}, {wake.fd, POLLIN, 0}};
         const int ready = ::poll(waits, 2, -1);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0) {
-            std::printf("%s: cannot wait: %s\n", paths.dvrPath.c_str(), std::strerror(errno));
+            StreamFailed("Cannot wait for " + paths.dvrPath + ": " + std::strerror(errno) + ".");
             break;
         }
         if (waits[1].revents != 0)
@@ -188,14 +200,28 @@ void DvbSource::Stream(std::stop_token stop, TransportStreamSink& sink) {
             sink.DeliverBytes(buffer.data(), static_cast<size_t>(n));
             continue;
         }
-        // An overrun of the dvr buffer loses what it held; what follows is good again.
-        if (n == -EOVERFLOW || n == -EAGAIN || n == -EINTR)
+        // An overflow of the dvr buffer loses what it held; what follows is good again.
+        if (n == -EOVERFLOW) {
+            ++overflows;
+            continue;
+        }
+        if (n == -EAGAIN || n == -EINTR)
             continue;
         if (n == 0 && (waits[0].revents & (POLLHUP | POLLERR)) == 0)
             continue;
-        std::printf("Cannot read %s: %s\n", paths.dvrPath.c_str(),
-                    n == 0 ? "the device was closed" : std::strerror(static_cast<int>(-n)));
+        if (n == -ENODEV) {
+            StreamFailed("Lost " + paths.dvrPath +
+                         ": No such device (the adapter was removed or its driver stopped).");
+        } else {
+            StreamFailed("Lost " + paths.dvrPath + ": " +
+                         (n == 0 ? "the device was closed" : std::strerror(static_cast<int>(-n))) +
+                         ".");
+        }
         break;
     }
     input->Stop();
+    if (overflows > 0) {
+        std::printf("The buffer of %s overflowed %zu time%s: what it held was lost.\n",
+                    paths.dvrPath.c_str(), overflows, overflows == 1 ? "" : "s");
+    }
 }

@@ -9,8 +9,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
+
+// Opens a frontend by its file, as libdvbv5's own device calls do: its adapter-number calls find
+// adapters through udev, which knows nothing of a device tree elsewhere than /dev/dvb.
+// Exported by libdvbv5 without a declaration in its headers; `parms` comes from dvb_fe_dummy(),
+// and the call owns `fname`.
+extern "C" int dvb_fe_open_fname(dvb_v5_fe_parms* parms, char* fname, int flags);
 
 namespace {
 
@@ -22,17 +30,6 @@ int ErrorOf(int result) {
 // The library's own lines would go to standard error; the source says what failed itself.
 void Quiet(int, const char*, ...) {}
 
-const dvb_sat_lnb* FindLnb(const DvbLnb& wanted) {
-    for (int index = 0;; ++index) {
-        const dvb_sat_lnb* lnb = dvb_sat_get_lnb(index);
-        if (lnb == nullptr)
-            return nullptr;
-        if (int64_t{lnb->lowfreq} * 1000 == wanted.lowOscillator &&
-            int64_t{lnb->highfreq} * 1000 == wanted.highOscillator &&
-            int64_t{lnb->rangeswitch} * 1000 == wanted.lnbSwitch)
-            return lnb;
-    }
-}
 
 DvbStatistic StatisticOf(dvb_v5_fe_parms* parms, unsigned command) {
     DvbStatistic statistic;
@@ -73,15 +70,19 @@ public:
     }
 
     int Tune(const DvbTuneSettings& settings) override {
-        const dvb_sat_lnb* lnb = FindLnb(settings.lnb);
-        if (lnb == nullptr)
-            return EINVAL;
         int result = dvb_set_compat_delivery_system(parms, settings.deliverySystem);
         if (result != 0)
             return ErrorOf(result);
-        parms->lnb = lnb;
-        parms->sat_number = -1;  // no DiSEqC
+        // The LNB and the switch are driven from here, and the frequency stored is already the
+        // tuner's: libdvbv5 1.22's own LNB handling sends a wrapped frequency where the
+        // oscillator lies above the signal (C band), 13 V to single-oscillator LNBs whatever
+        // the polarisation, and 13 V without the tone behind switch ports 3 and 4. Without an
+        // LNB it takes the frequency as it is.
+        parms->lnb = nullptr;
+        parms->sat_number = -1;
         parms->freq_bpf = 0;
+        if (const int error = DriveLnb(settings); error != 0)
+            return error;
         for (const DvbProperty& property : settings.properties) {
             result = dvb_fe_store_parm(parms, property.command, property.value);
             if (result != 0)
@@ -102,6 +103,28 @@ public:
     }
 
 private:
+    // Voltage for the polarisation; with a switch, the tone off while its command and the tone
+    // burst go out, 15 ms apart as the DiSEqC bus wants; then the tone for the band.
+    int DriveLnb(const DvbTuneSettings& settings) {
+        const bool switched = !settings.diseqcMessage.empty();
+        int result = switched ? dvb_fe_sec_tone(parms, SEC_TONE_OFF) : 0;
+        if (result == 0)
+            result = dvb_fe_sec_voltage(parms, 1, settings.voltage == 18 ? 1 : 0);
+        if (result == 0 && switched) {
+            constexpr std::chrono::milliseconds kBusPause{15};
+            std::this_thread::sleep_for(kBusPause);
+            result = dvb_fe_diseqc_cmd(parms, static_cast<unsigned>(settings.diseqcMessage.size()),
+                                       settings.diseqcMessage.data());
+            std::this_thread::sleep_for(kBusPause);
+            if (result == 0)
+                result = dvb_fe_diseqc_burst(parms, settings.toneBurst == 'B' ? 1 : 0);
+            std::this_thread::sleep_for(kBusPause);
+        }
+        if (result == 0)
+            result = dvb_fe_sec_tone(parms, settings.highBand ? SEC_TONE_ON : SEC_TONE_OFF);
+        return ErrorOf(result);
+    }
+
     dvb_v5_fe_parms* const parms;
 };
 
@@ -166,21 +189,28 @@ public:
 
     int OpenFrontend(const DvbFrontendPaths& paths,
                      std::unique_ptr<DvbFrontend>& frontend) override {
-        // libdvbv5 finds the frontend by its numbers and says little when it cannot take it:
-        // opening the file first tells a missing, forbidden or busy device apart.
+        // libdvbv5 says little when it cannot take a frontend: opening the file first tells a
+        // missing, forbidden, busy or foreign device apart.
         const int fd = ::open(paths.frontendPath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return errno;
         struct stat status {};
-        const bool device = ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode);
+        dvb_frontend_info info{};
+        const bool device = ::fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) &&
+                            ::ioctl(fd, FE_GET_INFO, &info) == 0;
         ::close(fd);
         if (!device)
             return ENODEV;
-        errno = 0;
-        dvb_v5_fe_parms* parms =
-            dvb_fe_open_flags(paths.adapter, paths.frontend, 0, 0, Quiet, O_RDWR);
+        dvb_v5_fe_parms* parms = dvb_fe_dummy();
         if (parms == nullptr)
-            return errno != 0 ? errno : ENODEV;
+            return ENOMEM;
+        parms->logfunc = Quiet;
+        char* name = ::strdup(paths.frontendPath.c_str());
+        const int result = name == nullptr ? -ENOMEM : dvb_fe_open_fname(parms, name, O_RDWR);
+        if (result != 0) {
+            dvb_fe_close(parms);
+            return result < 0 ? -result : ENODEV;
+        }
         frontend = std::make_unique<DvbV5Frontend>(parms);
         return 0;
     }
@@ -203,7 +233,14 @@ public:
         return 0;
     }
 
-    bool HasLnb(const DvbLnb& lnb) override { return FindLnb(lnb) != nullptr; }
+    std::vector<DvbLnb> Lnbs() override {
+        std::vector<DvbLnb> lnbs;
+        for (int index = 0; const dvb_sat_lnb* lnb = dvb_sat_get_lnb(index); ++index) {
+            lnbs.push_back({int64_t{lnb->lowfreq} * 1000, int64_t{lnb->highfreq} * 1000,
+                            int64_t{lnb->rangeswitch} * 1000, lnb->alias != nullptr ? lnb->alias : ""});
+        }
+        return lnbs;
+    }
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include "SourceTestSupport.h"
+#include "platform/sources/SourceTestSupport.h"
 #include "graph/BdaGraph.h"
 #include "intake/DVBFilterToParserProxy.h"
 #include "platform/Platform.h"

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "SourceTestSupport.h"
+#include "platform/sources/SourceTestSupport.h"
 #include "platform/Platform.h"
 #include "platform/sources/linux/DvbDevices.h"
+#include "platform/sources/linux/DvbDishSettings.h"
 #include "platform/sources/linux/DvbFrontendTree.h"
 #include "platform/sources/linux/DvbV5DeviceApi.h"
 #include "platform/sources/SourceDevices.h"
@@ -137,9 +138,13 @@ TEST_F(DvbDevices, TheRealCallsRefuseFilesThatAreNoDvbDevices) {
     EXPECT_EQ(failed, Path("adapter0/dvr0"));
     paths.frontendPath = Path("adapter0/frontend7");
     EXPECT_EQ(api->OpenFrontend(paths, frontend), ENOENT);
-    // libdvbv5's own LNB table has the universal LNB of the tuning space.
-    EXPECT_TRUE(api->HasLnb({9750000, 10600000, 11700000}));
-    EXPECT_FALSE(api->HasLnb({9750000, 10600000, 11800000}));
+    // libdvbv5's own LNB table has the universal LNB of the tuning space first, by the name
+    // the README gives it, and the other names the README shows.
+    const std::vector<DvbLnb> lnbs = api->Lnbs();
+    ASSERT_FALSE(lnbs.empty());
+    EXPECT_EQ(lnbs.front(), (DvbLnb{9750000, 10600000, 11700000, "EXTENDED"}));
+    for (const char* name : {"UNIVERSAL", "DBS", "C-BAND"})
+        EXPECT_NE(FindDvbLnbNamed(lnbs, name), nullptr) << name;
 }
 
 }  // namespace

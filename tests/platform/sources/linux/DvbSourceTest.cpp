@@ -7,7 +7,7 @@
 #include <libdvbv5/dvb-fe.h>
 #include <libdvbv5/dvb-v5-std.h>
 
-#include "SourceTestSupport.h"
+#include "platform/sources/SourceTestSupport.h"
 #include "graph/BdaGraph.h"
 #include "intake/DVBFilterToParserProxy.h"
 #include "platform/sources/linux/DvbDevices.h"
@@ -114,9 +114,13 @@ TEST_F(DvbSourceTest, ATuneSendsTheSettingsOfTheTransponder) {
         EXPECT_EQ(CaptureStdout([&] { EXPECT_EQ(source->Tune(tune), S_OK); }), "");
         std::string reason;
         ASSERT_FALSE(api->tunes.empty());
-        EXPECT_EQ(api->tunes.back().properties, DvbTuneSettingsFor(tune, reason)->properties);
-        EXPECT_EQ(api->tunes.back().deliverySystem,
-                  DvbTuneSettingsFor(tune, reason)->deliverySystem);
+        const std::optional<DvbTuneSettings> settings =
+            DvbTuneSettingsFor(tune, {}, api->lnbs, reason);
+        ASSERT_TRUE(settings) << reason;
+        EXPECT_EQ(api->tunes.back().properties, settings->properties);
+        EXPECT_EQ(api->tunes.back().deliverySystem, settings->deliverySystem);
+        EXPECT_EQ(api->tunes.back().lnb.name, "EXTENDED");
+        EXPECT_EQ(api->tunes.back().satellitePort, 0);
     }
     EXPECT_EQ(api->tunes.size(), 2u);
 }
@@ -139,7 +143,7 @@ TEST_F(DvbSourceTest, FailedTunesSayWhyOncePerReason) {
          },
          E_INVALIDARG, false,
          "the frontend does not receive DVB-S2 (set DVBS2=0 for a DVB-S transponder)"},
-        {"no LNB", [](FakeDvbDeviceApi& a, TuneParameters&) { a.hasLnb = false; }, E_INVALIDARG,
+        {"no LNB", [](FakeDvbDeviceApi& a, TuneParameters&) { a.lnbs.clear(); }, E_INVALIDARG,
          false, "libdvbv5 knows no LNB with oscillators 9750/10600 MHz, switch at 11700 MHz"},
         {"driver", [](FakeDvbDeviceApi& a, TuneParameters&) { a.tuneError = EINVAL; }, E_FAIL, true,
          "12303000 kHz vertical (high band), 27500 ksymbols/s, DVB-S QPSK: Invalid argument"},
@@ -290,16 +294,15 @@ TEST_F(DvbSourceInGraph, TunedFromTheGraphsParametersLockedAndTheVendorCommandRe
     for (const DvbTuneSettings& sent : api->tunes) {
         EXPECT_EQ(sent.deliverySystem, static_cast<uint32_t>(SYS_DVBS2));
         EXPECT_EQ(sent.properties,
-                  (std::vector<DvbProperty>{{DTV_FREQUENCY, 11494000},
+                  (std::vector<DvbProperty>{{DTV_FREQUENCY, 1744000},
                                             {DTV_INVERSION, INVERSION_AUTO},
                                             {DTV_SYMBOL_RATE, 22000000},
                                             {DTV_INNER_FEC, FEC_AUTO},
                                             {DTV_MODULATION, PSK_8},
                                             {DTV_PILOT, PILOT_AUTO},
                                             {DTV_ROLLOFF, ROLLOFF_AUTO},
-                                            {DTV_POLARIZATION, POLARIZATION_H},
                                             {DTV_STREAM_ID, NO_STREAM_ID_FILTER}}));
-        EXPECT_EQ(sent.lnb, (DvbLnb{9750000, 10600000, 11700000}));
+        EXPECT_EQ(sent.lnb, (DvbLnb{9750000, 10600000, 11700000, "EXTENDED"}));
         EXPECT_FALSE(sent.highBand);
         EXPECT_EQ(sent.voltage, 18);
     }

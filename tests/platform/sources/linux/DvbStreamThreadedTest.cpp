@@ -1,6 +1,7 @@
 // The DVB source's stream on a thread of its own: the service information PIDs filtered into
-// the dvr device, everything read delivered, an overrun of the dvr buffer passed over, a stop
-// noticed at once while waiting, and read failures reported once with the stream ended.
+// the dvr device, everything read delivered, overflows of the dvr buffer passed over and
+// counted, a stop noticed at once while waiting, and failures that end the stream reported once
+// through the failure signal.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "SourceTestSupport.h"
+#include "platform/sources/SourceTestSupport.h"
 #include "support/linux/FakeDvbDeviceApi.h"
 #include "support/StdoutCapture.h"
 
@@ -55,37 +56,52 @@ protected:
         CaptureStdout([&] {
             source = DvbSource::Open({0, 0, "/dev/dvb/adapter0/frontend0",
                                       "/dev/dvb/adapter0/demux0", "/dev/dvb/adapter0/dvr0"},
-                                     api, api->Timing());
+                                     api, api->Timing(), {}, failure);
+        });
+        failure->SetHandler([this](const std::string& message) {
+            std::lock_guard lock(mutex);
+            failures.push_back(message);
         });
         return source;
     }
+    std::vector<std::string> Failures() {
+        std::lock_guard lock(mutex);
+        return failures;
+    }
 
     std::shared_ptr<FakeDvbDeviceApi> api = std::make_shared<FakeDvbDeviceApi>();
+    std::shared_ptr<SourceFailureSignal> failure = std::make_shared<SourceFailureSignal>();
     RecordingSink sink;
+    std::mutex mutex;
+    std::vector<std::string> failures;
 };
 
 TEST_F(DvbStreamThreaded, DeliversWhatTheDvrGivesPastAnOverrunUntilStopped) {
     std::shared_ptr<DvbSource> source = Open();
     ASSERT_TRUE(source);
-    api->readResults = {-EOVERFLOW, -EAGAIN};
+    api->readResults = {-EOVERFLOW, -EAGAIN, -EOVERFLOW};
     const Bytes first(188 * 3, 0x47);
     const Bytes second(188 * 200, 0x11);
     api->Feed(first);
-    std::string printed;
-    {
+    bool delivered = false;
+    const std::string printed = CaptureStdout([&] {
         std::jthread stream([&](std::stop_token stop) { source->Stream(stop, sink); });
-        ASSERT_TRUE(sink.WaitFor(first.size()));
+        delivered = sink.WaitFor(first.size());
         api->Feed(second);
-        ASSERT_TRUE(sink.WaitFor(first.size() + second.size()));
+        delivered = delivered && sink.WaitFor(first.size() + second.size());
         // Waiting for more now; the stop wakes it.
         stream.request_stop();
-    }
+    });
+    ASSERT_TRUE(delivered);
     Bytes expected = first;
     expected.insert(expected.end(), second.begin(), second.end());
     EXPECT_EQ(sink.Bytes(), expected);
     EXPECT_FALSE(sink.Ended());  // live: no end of stream
     EXPECT_EQ(api->starts, (std::vector<std::vector<uint16_t>>{{0x0000, 0x0011, 0x0012}}));
     EXPECT_EQ(api->stops, 1);
+    EXPECT_EQ(printed,
+              "The buffer of /dev/dvb/adapter0/dvr0 overflowed 2 times: what it held was lost.\n");
+    EXPECT_TRUE(Failures().empty());
 }
 
 TEST_F(DvbStreamThreaded, AStopWhileNothingComesEndsTheStreamAndARunStartsAnew) {
@@ -102,7 +118,7 @@ TEST_F(DvbStreamThreaded, AStopWhileNothingComesEndsTheStreamAndARunStartsAnew) 
     EXPECT_TRUE(sink.Bytes().empty());
 }
 
-TEST_F(DvbStreamThreaded, FailuresEndTheStreamWithOneLine) {
+TEST_F(DvbStreamThreaded, FailuresEndTheStreamWithOneLineThroughTheSignal) {
     struct Case {
         const char* what;
         std::function<void(FakeDvbDeviceApi&)> script;
@@ -110,15 +126,22 @@ TEST_F(DvbStreamThreaded, FailuresEndTheStreamWithOneLine) {
         int stops;
     };
     const Case cases[] = {
+        {"adapter removed", [](FakeDvbDeviceApi& a) { a.readResults = {-ENODEV}; },
+         "Lost /dev/dvb/adapter0/dvr0: No such device (the adapter was removed or its driver "
+         "stopped).",
+         1},
         {"read error", [](FakeDvbDeviceApi& a) { a.readResults = {-EIO}; },
-         "Cannot read /dev/dvb/adapter0/dvr0: Input/output error\n", 1},
+         "Lost /dev/dvb/adapter0/dvr0: Input/output error.", 1},
         {"closed", [](FakeDvbDeviceApi& a) { a.CloseFeed(); },
-         "Cannot read /dev/dvb/adapter0/dvr0: the device was closed\n", 1},
+         "Lost /dev/dvb/adapter0/dvr0: the device was closed.", 1},
+        // Nothing would ever come: the run must not wait for it.
         {"filter", [](FakeDvbDeviceApi& a) { a.startError = EINVAL; },
-         "Cannot filter PIDs on /dev/dvb/adapter0/demux0: Invalid argument\n", 0},
+         "Cannot filter PIDs on /dev/dvb/adapter0/demux0: Invalid argument.", 0},
     };
     for (const Case& c : cases) {
         api = std::make_shared<FakeDvbDeviceApi>();
+        failure = std::make_shared<SourceFailureSignal>();
+        failures.clear();
         std::shared_ptr<DvbSource> source = Open();
         ASSERT_TRUE(source);
         c.script(*api);
@@ -128,7 +151,8 @@ TEST_F(DvbStreamThreaded, FailuresEndTheStreamWithOneLine) {
             std::jthread stream([&](std::stop_token stop) { source->Stream(stop, sink); });
             stream.join();  // ends by itself
         });
-        EXPECT_EQ(printed, c.line) << c.what;
+        EXPECT_EQ(printed, "") << c.what;
+        EXPECT_EQ(Failures(), std::vector<std::string>{c.line}) << c.what;
         EXPECT_EQ(api->stops, c.stops) << c.what;
     }
 }

@@ -5,7 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include "SourceTestSupport.h"
+#include "platform/sources/SourceTestSupport.h"
 #include "platform/Platform.h"
 #include "platform/sources/SourceDevices.h"
 #include "si/SectionParser.h"

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <thread>
 
-#include "SourceTestSupport.h"
+#include "platform/sources/SourceTestSupport.h"
 #include "platform/bda/TunerDeviceFilter.h"
 #include "platform/sources/UdpSource.h"
 
