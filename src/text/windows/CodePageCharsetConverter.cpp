@@ -20,12 +20,35 @@ UINT CodePage(TextCharset charset) {
         874,    // 8859-11: Thai, as TIS-620
         28603, 28604, 28605,
         0,      // UCS-2: read here, no code page
-        51949,  // EUC-KR
+        51949,  // EUC-KR (949, its superset, where the system lacks it)
         936,    // GB 2312 (as GBK, a superset)
         950,    // Big5
         CP_UTF8,
     };
-    return kCodePages[static_cast<size_t>(charset)];
+    const UINT codePage = kCodePages[static_cast<size_t>(charset)];
+    if (codePage == 51949 && !::IsValidCodePage(codePage))
+        return 949;
+    return codePage;
+}
+
+// Whether the bytes left, which decode to nothing, are the start of a character that the end
+// cut off: they then give one U+FFFD together.
+bool CutOffByTheEnd(UINT codePage, std::string_view rest) {
+    const auto lead = static_cast<unsigned char>(rest[0]);
+    if (codePage == CP_UTF8) {
+        const size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
+                              : lead >= 0xE0 && lead < 0xF0 ? 3
+                              : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                            : 0;
+        if (length <= rest.size())
+            return false;
+        for (size_t k = 1; k < rest.size(); ++k) {
+            if ((static_cast<unsigned char>(rest[k]) & 0xC0) != 0x80)
+                return false;
+        }
+        return true;
+    }
+    return rest.size() == 1 && ::IsDBCSLeadByteEx(codePage, lead);
 }
 
 // The characters of `bytes` as code points; false when they are not exactly one character
@@ -66,9 +89,25 @@ public:
         // and its letter, a double-byte character).
         const size_t longest = charset == TextCharset::Utf8 ? 4 : 2;
         for (size_t i = 0; i < bytes.size();) {
+            if (i + longest > bytes.size() && CutOffByTheEnd(codePage, bytes.substr(i))) {
+                bool decodes = false;
+                char32_t unused;
+                for (size_t length = 1; i + length <= bytes.size() && !decodes; ++length)
+                    decodes = DecodeOne(codePage, bytes.data() + i, static_cast<int>(length), unused);
+                if (!decodes) {
+                    codePoints.push_back(kReplacement);
+                    break;
+                }
+            }
             char32_t code = kReplacement;
             size_t used = 1;
             for (size_t length = 1; length <= longest && i + length <= bytes.size(); ++length) {
+                // KS X 1001 and GB 2312 in EUC form: both bytes of a character lie in
+                // 0xA1-0xFE. The code pages that read them are supersets (949, 936) that
+                // would take more.
+                const bool euc = charset == TextCharset::KsX1001 || charset == TextCharset::Gb2312;
+                if (euc && length == 2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA1)
+                    break;
                 if (DecodeOne(codePage, bytes.data() + i, static_cast<int>(length), code)) {
                     used = length;
                     break;

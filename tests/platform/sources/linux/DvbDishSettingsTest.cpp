@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SourceTestSupport.h"
+#include "platform/sources/SourceTestSupport.h"
 #include "platform/sources/linux/DvbDishSettings.h"
 #include "support/linux/FakeDvbDeviceApi.h"
 
