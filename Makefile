@@ -1,23 +1,32 @@
 # Everything a fresh Debian 12 machine needs: `make demo` harvests the bundled sample,
 # `make test` builds and runs every test (the threaded tests under TSan, all under ASan+UBSan,
-# each fuzz target for a minute, then plain). Missing Debian packages are installed when run
-# as root.
+# each fuzz target for a minute, then plain, then the Windows build's under wine). Missing
+# Debian packages are installed when run as root.
 
 PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libbenchmark-dev libxml2-dev \
             libxml2-utils libdvbv5-dev clang libclang-rt-14-dev time \
             iso-codes xmltv-util
+# The Windows build: mingw-w64 cross-compiles, wine runs the tests (GoogleTest from its sources).
+WINDOWS_PACKAGES := mingw-w64 g++-mingw-w64-x86-64-posix wine64 googletest
 # Seconds each fuzz target runs; a longer run: make fuzz FUZZ_SECONDS=1800
 FUZZ_SECONDS ?= 60
 JOBS     ?= $(shell nproc)
 WERROR   := $(if $(CI),ON,OFF)
 CMAKE_COMMON := -G Ninja -DEPG_WERROR=$(WERROR)
 
-.PHONY: all deps build demo test test-plain test-asan test-tsan fuzz bench replay format clean
+.PHONY: all deps deps-windows build windows demo test test-plain test-asan test-tsan test-windows \
+        install-packages fuzz bench replay format clean
 
 all: build
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@$(MAKE) --no-print-directory install-packages NEEDED="$(PACKAGES)"
+
+deps-windows:
+	@$(MAKE) --no-print-directory install-packages NEEDED="$(WINDOWS_PACKAGES)"
+
+install-packages:
+	@missing=""; for p in $(NEEDED); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -32,6 +41,19 @@ deps:
 build: deps
 	cmake -S . -B build $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build -j $(JOBS)
+
+# epgharvest.exe (static runtime, needs only Windows 10 or later) and the portable tests, in
+# build-win/bin.
+windows: deps-windows
+	cmake -S . -B build-win $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DEPG_LINUX_EPGHARVEST=$(CURDIR)/build/bin/epgharvest
+	cmake --build build-win -j $(JOBS)
+
+# The portable tests as Windows programs under wine, and the demo harvested by epgharvest.exe
+# to the same bytes as the Linux build.
+test-windows: build windows
+	./tools/wine/run-tests.sh build-win $(JOBS)
 
 # Harvests the bundled sample capture into guide.xml and summarises what it holds.
 demo: build
@@ -62,8 +84,8 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS)
 	./fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
-# The plain run goes last so that its summary closes the output.
-test: test-tsan test-asan fuzz test-plain
+# The Linux suites first, the plain run last of them; then the Windows build under wine.
+test: test-tsan test-asan fuzz test-plain test-windows
 
 bench: build
 	./build/bin/epg_bench
@@ -79,4 +101,4 @@ format:
 	find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-win

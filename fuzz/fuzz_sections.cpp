@@ -16,8 +16,8 @@
 #include "guide/StandardGuide.h"
 #include "intake/DispatchSections.h"
 #include "si/SectionParser.h"
-#include "support/XmlCheck.h"
-#include "support/XmltvDtdCheck.h"
+#include "support/linux/XmlCheck.h"
+#include "support/linux/XmltvDtdCheck.h"
 
 namespace {
 

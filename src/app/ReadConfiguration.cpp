@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "graph/BdaGraph.h"
 #include "intake/DVBFilterToParserProxy.h"
 #include "platform/system/PrivateProfile.h"
 #include "si/Settings.h"
 
-bool ReadConfiguration(BdaGraph* graph, const char* path, DVBFilterToParserProxy* proxy) {
+bool ReadConfiguration(BdaGraph* graph, const char* configPath, DVBFilterToParserProxy* proxy) {
+    const std::string profilePath = ProfileFilePath(configPath);
+    const char* path = profilePath.c_str();
     Timeout = GetPrivateProfileIntA("Tuner", "Timeout", 120, path);
     ChannelBase = GetPrivateProfileIntA("Tuner", "ChannelBase", 0, path);
     graph->tunerOrdinal = GetPrivateProfileIntA("Tuner", "TunerOrdinal", 1, path);

@@ -6,13 +6,8 @@
 
 #include "base/SystemUtcNow.h"
 #include "platform/dshow/DShowGuids.h"
-#include "platform/dshow/Mpeg2Demultiplexer.h"
-#include "platform/dshow/TransportInformationFilter.h"
+#include "platform/PlatformParts.h"
 #include "platform/sources/CaptureTime.h"
-#include "platform/sources/DvbDevices.h"
-#include "platform/sources/DvbDishSettings.h"
-#include "platform/sources/DvbFrontendTree.h"
-#include "platform/sources/DvbV5DeviceApi.h"
 #include "platform/sources/EndOfCaptureSignal.h"
 #include "platform/sources/SourceFailureSignal.h"
 #include "platform/sources/SourceDevices.h"
@@ -27,8 +22,7 @@ struct PlatformState {
     // Fired by a live source that fails for good mid-run.
     std::shared_ptr<SourceFailureSignal> sourceFailure = std::make_shared<SourceFailureSignal>();
     std::vector<DeviceRegistration> devices;
-    ClassRegistration demultiplexer;
-    DeviceRegistration transportInformation;
+    std::shared_ptr<void> platformParts;
 };
 
 std::unique_ptr<PlatformState>& State() {
@@ -38,15 +32,6 @@ std::unique_ptr<PlatformState>& State() {
 
 std::string CaptureValue(const char* key, const std::string& configPath) {
     return GetPrivateProfileValue("Capture", key, configPath).value_or("");
-}
-
-std::string ResolveFromFolderOf(const std::string& configPath, const std::string& file) {
-    if (file.starts_with('/'))
-        return file;
-    const size_t slash = configPath.rfind('/');
-    if (slash == std::string::npos)
-        return file;
-    return configPath.substr(0, slash + 1) + file;
 }
 
 }  // namespace
@@ -81,15 +66,8 @@ bool StartPlatform(const std::string& configPath) {
     std::optional<CaptureSettings> settings = ReadCaptureSettings(configPath);
     if (!settings)
         return false;
-    const std::shared_ptr<DvbDeviceApi> dvb = MakeDvbV5DeviceApi();
-    const std::optional<DvbDishSettings> dish = ReadDvbDishSettings(configPath, *dvb);
-    if (!dish)
-        return false;
     auto state = std::make_unique<PlatformState>();
     state->clock = settings->clock;
-    state->demultiplexer = RegisterDemultiplexerClass();
-    state->transportInformation = RegisterTransportInformationFilter();
-
     if (!settings->file.empty()) {
         // Only a stream clock needs the capture's time tables followed.
         std::shared_ptr<CaptureTime> streamTime;
@@ -103,12 +81,9 @@ bool StartPlatform(const std::string& configPath) {
         state->devices.push_back(DeviceRegistry::Register(KSCATEGORY_BDA_NETWORK_TUNER,
                                                           StreamUrlDevice(*settings->url)));
     }
-    // The adapters come last, so that a configured capture keeps its place whatever the
-    // machine has.
-    for (DeviceDescription& frontend :
-         DvbFrontendDevices(DvbDeviceRoot(), dvb, {}, *dish, state->sourceFailure))
-        state->devices.push_back(
-            DeviceRegistry::Register(KSCATEGORY_BDA_NETWORK_TUNER, std::move(frontend)));
+    // What the machine has comes last, so that a configured capture keeps its place.
+    if (!StartPlatformParts(configPath, state->devices, state->sourceFailure, state->platformParts))
+        return false;
     State() = std::move(state);
     return true;
 }
@@ -120,6 +95,7 @@ void StopPlatform() {
     // Devices go in the reverse order of their registration.
     while (!state->devices.empty())
         state->devices.pop_back();
+    state->platformParts.reset();
 }
 
 std::function<int64_t()> PlatformClock() {

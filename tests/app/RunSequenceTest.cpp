@@ -53,9 +53,9 @@ protected:
 
         registrations.push_back(script.Register());
         registrations.push_back(
-            RegisterClass(CLSID_DVBSNetworkProvider, FakeFilter::Factory(provider)));
+            RegisterComClass(CLSID_DVBSNetworkProvider, FakeFilter::Factory(provider)));
         registrations.push_back(
-            RegisterClass(CLSID_MPEG2Demultiplexer, FakeDemultiplexer::Factory({})));
+            RegisterComClass(CLSID_MPEG2Demultiplexer, FakeDemultiplexer::Factory({})));
         tunerDevice = FakeFilter::Device(L"Test Tuner", tuner);
         tifDevice = FakeFilter::Device(L"Test TIF", tif);
 

@@ -33,7 +33,7 @@ TEST(BuildGraphFailure, EachStepStopsTheBuildWithItsMessages) {
     const Case cases[] = {
         {"tuning space", Nothing,
          [](GraphWorld&, ClassRegistration& r) {
-             r = RegisterClass(CLSID_DVBSTuningSpace, FailingFactory(E_OUTOFMEMORY));
+             r = RegisterComClass(CLSID_DVBSTuningSpace, FailingFactory(E_OUTOFMEMORY));
          },
          E_FAIL,
          "Failed to create system tuning space.Cannot create tuning space!\n"
@@ -60,7 +60,7 @@ TEST(BuildGraphFailure, EachStepStopsTheBuildWithItsMessages) {
          "Cannot load tuner device and connect network provider\n"},
         {"no device enumerator", Nothing,
          [](GraphWorld&, ClassRegistration& r) {
-             r = RegisterClass(CLSID_SystemDeviceEnum, FailingFactory(E_ACCESSDENIED));
+             r = RegisterComClass(CLSID_SystemDeviceEnum, FailingFactory(E_ACCESSDENIED));
          },
          E_ACCESSDENIED,
          "LoadFilter(): Cannot CoCreate ICreateDevEnum\n"
@@ -71,7 +71,7 @@ TEST(BuildGraphFailure, EachStepStopsTheBuildWithItsMessages) {
          "Cannot load tuner device and connect network provider\n"},
         {"no demultiplexer", Nothing,
          [](GraphWorld&, ClassRegistration& r) {
-             r = RegisterClass(CLSID_MPEG2Demultiplexer, FailingFactory(REGDB_E_CLASSNOTREG));
+             r = RegisterComClass(CLSID_MPEG2Demultiplexer, FailingFactory(REGDB_E_CLASSNOTREG));
          },
          REGDB_E_CLASSNOTREG,
          tunerAndReceiver + "Could not CoCreateInstance CLSID_MPEG2Demultiplexer\n"
@@ -146,7 +146,7 @@ TEST(BuildGraphFailure, ATunerWithoutItsInputPinStillGivesAGraph) {
 TEST(BuildGraphFailure, WithoutAGraphManagerNothingIsBuilt) {
     GraphWorld world;
     world.Install();
-    ClassRegistration noGraph = RegisterClass(CLSID_FilterGraph, FailingFactory(E_OUTOFMEMORY));
+    ClassRegistration noGraph = RegisterComClass(CLSID_FilterGraph, FailingFactory(E_OUTOFMEMORY));
     BdaGraph* graph = nullptr;
     std::string printed = CaptureStdout([&] { graph = &world.NewGraph(); });
     EXPECT_EQ(printed, "Couldn't CoCreate IGraphBuilder\n");

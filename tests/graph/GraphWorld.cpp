@@ -63,8 +63,8 @@ void GraphWorld::Install() {
         return;
     installed = true;
     graphClass = script.Register();
-    providerClass = RegisterClass(CLSID_DVBSNetworkProvider, FakeFilter::Factory(providerConfig));
-    demuxClass = RegisterClass(CLSID_MPEG2Demultiplexer, FakeDemultiplexer::Factory(demuxConfig));
+    providerClass = RegisterComClass(CLSID_DVBSNetworkProvider, FakeFilter::Factory(providerConfig));
+    demuxClass = RegisterComClass(CLSID_MPEG2Demultiplexer, FakeDemultiplexer::Factory(demuxConfig));
     for (const DeviceDescription& tuner : tuners)
         devices.push_back(DeviceRegistry::Register(KSCATEGORY_BDA_NETWORK_TUNER, tuner));
     for (const DeviceDescription& receiver : receivers)

@@ -251,7 +251,7 @@ TEST_F(LoadFilter, EnumeratorFailures) {
             local.receivers.clear();
         ClassRegistration devEnum;
         if (c.devEnum)
-            devEnum = RegisterClass(CLSID_SystemDeviceEnum, c.devEnum);
+            devEnum = RegisterComClass(CLSID_SystemDeviceEnum, c.devEnum);
         BdaGraph& graph = local.NewGraph();
         HRESULT hr = E_UNEXPECTED;
         const std::string printed = CaptureStdout([&] {
@@ -274,7 +274,7 @@ TEST_F(LoadFilter, TheDeviceEnumeratorIsMadeOnceAndKept) {
     ASSERT_TRUE(graph.pDevEnum);
     ICreateDevEnum* first = graph.pDevEnum.Get();
     // Later calls use it even when no other could be made now.
-    ClassRegistration gone = RegisterClass(CLSID_SystemDeviceEnum, nullptr);
+    ClassRegistration gone = RegisterComClass(CLSID_SystemDeviceEnum, nullptr);
     const std::string printed = CaptureStdout([&] {
         graph.LoadFilter(KSCATEGORY_BDA_TRANSPORT_INFORMATION, graph.pTif, nullptr, FALSE);
     });

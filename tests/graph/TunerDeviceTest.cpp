@@ -350,7 +350,7 @@ TEST_F(TunerDevice, ThePidFilterCommandFailsOnAnyAnswerButSuccessWithNothingRetu
     EXPECT_TRUE(world.inputProperties->Calls().empty());
 
     CaptureStdout([&] { ASSERT_TRUE(graph->GetTunerDemodPins()); });
-    world.inputProperties->setResult = MakeFailure(0x80070490);
+    world.inputProperties->setResult = E_PROP_ID_UNSUPPORTED;
     EXPECT_FALSE(graph->SetPidFilter());
     world.inputProperties->setResult = S_OK;
     world.inputProperties->onSet = [](REFGUID, DWORD, LPVOID, DWORD, LPVOID data, DWORD size) {

@@ -163,7 +163,7 @@ TEST_F(Tuning, TuningSpaceFailures) {
     } cases[] = {
         {"no tuning space",
          [](GraphWorld&, ClassRegistration& override) {
-             override = RegisterClass(CLSID_DVBSTuningSpace, FailingFactory(E_OUTOFMEMORY));
+             override = RegisterComClass(CLSID_DVBSTuningSpace, FailingFactory(E_OUTOFMEMORY));
          },
          S_OK, "Failed to create system tuning space.",
          "Failed to create system tuning space.Cannot create tuning space!\n"},
@@ -184,7 +184,7 @@ TEST_F(Tuning, TuningSpaceFailures) {
          E_HANDLE, "", "Cannot create tuning space!\n"},
         {"no locator",
          [](GraphWorld&, ClassRegistration& override) {
-             override = RegisterClass(CLSID_DVBSLocator, nullptr);
+             override = RegisterComClass(CLSID_DVBSLocator, nullptr);
          },
          REGDB_E_CLASSNOTREG, "", "Cannot create tuning space!\n"},
         {"clone",
@@ -245,7 +245,7 @@ TEST_F(Tuning, NetworkProviderFailures) {
          CO_E_CLASSSTRING, "Couldn't get CLSIDFromString\n"},
         {"no provider",
          [](GraphWorld&, ClassRegistration& override) {
-             override = RegisterClass(CLSID_DVBSNetworkProvider, nullptr);
+             override = RegisterComClass(CLSID_DVBSNetworkProvider, nullptr);
          },
          REGDB_E_CLASSNOTREG, "Couldn't CoCreate Network Provider\n"},
         {"not added",
@@ -296,7 +296,7 @@ TEST_F(Tuning, TuneRequestFailures) {
          E_FAIL, "CreateDVBSTuneRequest: Can't QI for IDVBTuneRequest.\n"},
         {"no locator",
          [](GraphWorld&, ClassRegistration& override) {
-             override = RegisterClass(CLSID_DVBSLocator, FailingFactory(E_ACCESSDENIED));
+             override = RegisterComClass(CLSID_DVBSLocator, FailingFactory(E_ACCESSDENIED));
          },
          E_ACCESSDENIED, ""},
         {"frequency refused",

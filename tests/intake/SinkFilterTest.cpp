@@ -7,7 +7,7 @@
 #include "intake/DVBFilterInputPin.h"
 #include "intake/DVBFilterToParserProxy.h"
 #include "platform/dshow/DShowGuids.h"
-#include "platform/dshow/FilterGraph.h"
+#include "support/MachineGraph.h"
 #include "platform/dshow/MemorySample.h"
 #include "platform/system/TickCount.h"
 #include "sibuild/SdtBuilder.h"
@@ -209,8 +209,7 @@ TEST_F(SinkFilter, InAGraphItReceivesAndEndsWithTheGraphsLastReference) {
     auto* graphProxy = new DVBFilterToParserProxy(output.File());
     {
         ComPtr<IGraphBuilder> graph;
-        ASSERT_EQ(CreateComObject<FilterGraph>(IID_IGraphBuilder, reinterpret_cast<void**>(&graph)),
-                  S_OK);
+        ASSERT_EQ(CreateMachineGraph(&graph), S_OK);
         FakeFilterConfig config;
         CMediaType unusual(&MEDIATYPE_Stream);
         config.pins = {FakePinConfig::Output(L"Out", {unusual})};

@@ -17,8 +17,9 @@
 
 #include "platform/bda/BdaInterfaces.h"
 #include "platform/dshow/CUnknown.h"
+#include <sdk/InterfaceDefaults.h>
 
-class FakeKsPropertySet : public CUnknown, public IKsPropertySet {
+class FakeKsPropertySet : public CUnknown, public KsPropertySetDefaults {
 public:
     struct SetCall {
         GUID propertySet;
@@ -47,7 +48,7 @@ private:
     std::vector<SetCall> calls;
 };
 
-class FakeSignalStatistics : public CUnknown, public IBDA_SignalStatistics {
+class FakeSignalStatistics : public CUnknown, public BDA_SignalStatisticsDefaults {
 public:
     static ComPtr<FakeSignalStatistics> Create();
     FakeSignalStatistics();
@@ -66,7 +67,7 @@ public:
     HRESULT strengthResult = S_OK;
 };
 
-class FakeTopology : public CUnknown, public IBDA_Topology {
+class FakeTopology : public CUnknown, public BDA_TopologyDefaults {
 public:
     struct NodeRequest {
         ULONG inputPinId;

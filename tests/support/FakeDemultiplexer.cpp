@@ -6,6 +6,7 @@
 #include "platform/dshow/BaseOutputPin.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/MemorySample.h"
+#include <sdk/InterfaceDefaults.h>
 
 namespace {
 
@@ -20,7 +21,7 @@ public:
     HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
 };
 
-class SectionOutputPin : public CBaseOutputPin, public IMPEG2PIDMap {
+class SectionOutputPin : public CBaseOutputPin, public MPEG2PIDMapDefaults {
 public:
     SectionOutputPin(FakeDemultiplexer* filter, CCritSec* lock, const std::wstring& name,
                      const CMediaType& type)

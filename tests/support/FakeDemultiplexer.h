@@ -6,7 +6,7 @@
 //
 //     FakeDemultiplexerConfig config;
 //     config.existingOutputs = {L"Old 1", L"Old 2"};   // outputs present before the build
-//     ClassRegistration demux = RegisterClass(CLSID_MPEG2Demultiplexer,
+//     ClassRegistration demux = RegisterComClass(CLSID_MPEG2Demultiplexer,
 //                                             FakeDemultiplexer::Factory(config));
 //
 // Deleted pins are disconnected and kept until the filter goes (a caller may still hold one).
@@ -20,6 +20,7 @@
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/Mpeg2Interfaces.h"
 #include "support/CallLog.h"
+#include <sdk/InterfaceDefaults.h>
 
 class FakeDemultiplexer;
 
@@ -41,7 +42,7 @@ struct FakePidMapping {
     MEDIA_SAMPLE_CONTENT content;
 };
 
-class FakeDemultiplexer : public CBaseFilter, public IMpeg2Demultiplexer {
+class FakeDemultiplexer : public CBaseFilter, public Mpeg2DemultiplexerDefaults {
 public:
     static ClassFactory Factory(FakeDemultiplexerConfig config);
     explicit FakeDemultiplexer(FakeDemultiplexerConfig config);

@@ -332,8 +332,8 @@ STDMETHODIMP FakeTuner::put_TuneRequest(ITuneRequest* TuneRequest) {
 // ---- FakeTuningClasses
 
 FakeTuningClasses::FakeTuningClasses(std::shared_ptr<CallLog> log) : log(std::move(log)) {
-    spaceClass = RegisterClass(CLSID_DVBSTuningSpace, FactoryOf([this] { return NewSpace(true); }));
-    locatorClass = RegisterClass(CLSID_DVBSLocator, FactoryOf([this] { return NewLocator(); }));
+    spaceClass = RegisterComClass(CLSID_DVBSTuningSpace, FactoryOf([this] { return NewSpace(true); }));
+    locatorClass = RegisterComClass(CLSID_DVBSLocator, FactoryOf([this] { return NewLocator(); }));
 }
 
 FakeTuningClasses::~FakeTuningClasses() = default;

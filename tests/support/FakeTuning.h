@@ -21,6 +21,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/CUnknown.h"
 #include "support/CallLog.h"
+#include <sdk/InterfaceDefaults.h>
 
 class FakeTuningClasses;
 
@@ -41,7 +42,7 @@ struct FakeTuningSettings {
     bool requestsAnswerDvb = true;
 };
 
-class FakeLocator : public CUnknown, public IDVBSLocator {
+class FakeLocator : public CUnknown, public DVBSLocatorDefaults {
 public:
     FakeLocator(FakeTuningClasses* classes, std::string label);
     DECLARE_IUNKNOWN
@@ -70,7 +71,7 @@ private:
     FakeTuningClasses* const classes;
 };
 
-class FakeTuneRequest : public CUnknown, public IDVBTuneRequest {
+class FakeTuneRequest : public CUnknown, public DVBTuneRequestDefaults {
 public:
     FakeTuneRequest(FakeTuningClasses* classes, std::string label, ITuningSpace* space);
     DECLARE_IUNKNOWN
@@ -92,7 +93,7 @@ private:
     const bool answersDvb;
 };
 
-class FakeTuningSpace : public CUnknown, public IDVBSTuningSpace {
+class FakeTuningSpace : public CUnknown, public DVBSTuningSpaceDefaults {
 public:
     FakeTuningSpace(FakeTuningClasses* classes, std::string label, bool answersDvbs);
     DECLARE_IUNKNOWN
@@ -139,7 +140,7 @@ private:
 };
 
 // The network provider's ITuner: keeps every tune request put on it.
-class FakeTuner : public CUnknown, public ITuner {
+class FakeTuner : public CUnknown, public TunerDefaults {
 public:
     static ComPtr<FakeTuner> Create(std::shared_ptr<CallLog> log);
     explicit FakeTuner(std::shared_ptr<CallLog> log);

@@ -17,7 +17,8 @@ public:
     std::string Text();
 
 private:
-    char* buffer = nullptr;
-    size_t size = 0;
+    // open_memstream's buffer on Linux; unused on Windows, where a temporary file serves.
+    [[maybe_unused]] char* buffer = nullptr;
+    [[maybe_unused]] size_t size = 0;
     FILE* file = nullptr;
 };

@@ -2,7 +2,8 @@
 
 #include "platform/dshow/CUnknown.h"
 #include "platform/dshow/DShowGuids.h"
-#include "platform/dshow/FilterGraph.h"
+#include "support/MachineGraph.h"
+#include <sdk/InterfaceDefaults.h>
 
 namespace {
 
@@ -15,11 +16,11 @@ HRESULT Lookup(const std::map<std::wstring, HRESULT>& results, const std::wstrin
     return it != results.end() ? it->second : S_OK;
 }
 
-class ScriptedGraphBuilder : public CUnknown, public IGraphBuilder, public IMediaControl {
+class ScriptedGraphBuilder : public CUnknown, public GraphBuilderDefaults, public MediaControlDefaults {
 public:
     explicit ScriptedGraphBuilder(GraphScript* script)
         : CUnknown(NAME("ScriptedGraphBuilder"), nullptr), script(script) {
-        CreateComObject<FilterGraph>(IID_IGraphBuilder, reinterpret_cast<void**>(&inner));
+        CreateMachineGraph(&inner);
         inner.QueryInterface(IID_IMediaControl, innerControl);
     }
 
@@ -92,7 +93,9 @@ private:
 }  // namespace
 
 ClassRegistration GraphScript::Register() {
-    return RegisterClass(CLSID_FilterGraph,
+    ComPtr<IGraphBuilder> warm;  // the platform's graph manager stays reachable
+    CreateMachineGraph(&warm);
+    return RegisterComClass(CLSID_FilterGraph,
                          [this](IUnknown* outer, REFIID riid, void** ppv) -> HRESULT {
                              if (ppv == nullptr)
                                  return E_POINTER;

@@ -5,7 +5,7 @@
 #include "platform/bda/DVBSTuningSpace.h"
 
 void RegisterBdaClasses() {
-    RegisterClass(CLSID_DVBSTuningSpace, MakeClassFactory<DVBSTuningSpace>()).Keep();
-    RegisterClass(CLSID_DVBSLocator, MakeClassFactory<DVBSLocator>()).Keep();
-    RegisterClass(CLSID_DVBSNetworkProvider, MakeClassFactory<DVBSNetworkProvider>()).Keep();
+    RegisterComClass(CLSID_DVBSTuningSpace, MakeClassFactory<DVBSTuningSpace>()).Keep();
+    RegisterComClass(CLSID_DVBSLocator, MakeClassFactory<DVBSLocator>()).Keep();
+    RegisterComClass(CLSID_DVBSNetworkProvider, MakeClassFactory<DVBSNetworkProvider>()).Keep();
 }

@@ -5,8 +5,9 @@
 
 #include "platform/bda/BdaInterfaces.h"
 #include "platform/dshow/CUnknown.h"
+#include <sdk/InterfaceDefaults.h>
 
-class DVBSLocator : public CUnknown, public IDVBSLocator {
+class DVBSLocator : public CUnknown, public DVBSLocatorDefaults {
 public:
     DVBSLocator();
 

@@ -9,10 +9,11 @@
 
 #include "platform/bda/TunerDevice.h"
 #include "platform/dshow/BaseFilter.h"
+#include <sdk/InterfaceDefaults.h>
 
 class NetworkProviderPin;
 
-class DVBSNetworkProvider : public CBaseFilter, public ITuner {
+class DVBSNetworkProvider : public CBaseFilter, public TunerDefaults {
 public:
     DVBSNetworkProvider();
     ~DVBSNetworkProvider() override;

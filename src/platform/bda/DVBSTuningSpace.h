@@ -9,8 +9,9 @@
 
 #include "platform/bda/BdaInterfaces.h"
 #include "platform/dshow/CUnknown.h"
+#include <sdk/InterfaceDefaults.h>
 
-class DVBSTuningSpace : public CUnknown, public IDVBSTuningSpace {
+class DVBSTuningSpace : public CUnknown, public DVBSTuningSpaceDefaults {
 public:
     DVBSTuningSpace();
 

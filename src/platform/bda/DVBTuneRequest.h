@@ -5,8 +5,9 @@
 
 #include "platform/bda/BdaInterfaces.h"
 #include "platform/dshow/CUnknown.h"
+#include <sdk/InterfaceDefaults.h>
 
-class DVBTuneRequest : public CUnknown, public IDVBTuneRequest {
+class DVBTuneRequest : public CUnknown, public DVBTuneRequestDefaults {
 public:
     explicit DVBTuneRequest(ITuningSpace* tuningSpace);
 

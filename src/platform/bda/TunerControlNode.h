@@ -4,10 +4,11 @@
 
 #include "platform/bda/BdaInterfaces.h"
 #include "platform/dshow/CUnknown.h"
+#include <sdk/InterfaceDefaults.h>
 
 class TunerDeviceFilter;
 
-class TunerControlNode : public CUnknown, public IBDA_SignalStatistics {
+class TunerControlNode : public CUnknown, public BDA_SignalStatisticsDefaults {
 public:
     explicit TunerControlNode(TunerDeviceFilter* filter);
     ~TunerControlNode() override;

@@ -14,6 +14,3 @@ extern const IID IID_IBdaTunerDevice;
 // pin (property id 0).
 extern const GUID KSPROPSETID_VendorPidFilter;
 
-// IKsPropertySet::Set for a property set the pin does not know.
-constexpr HRESULT E_PROP_SET_UNSUPPORTED = MakeFailure(0x80070492);
-constexpr HRESULT E_PROP_ID_UNSUPPORTED = MakeFailure(0x80070490);

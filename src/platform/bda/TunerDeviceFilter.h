@@ -15,8 +15,9 @@
 #include "platform/bda/TunerDevice.h"
 #include "platform/bda/TunerPins.h"
 #include "platform/dshow/StreamingThread.h"
+#include <sdk/InterfaceDefaults.h>
 
-class TunerDeviceFilter : public CBaseFilter, public IBDA_Topology, public IBdaTunerDevice {
+class TunerDeviceFilter : public CBaseFilter, public BDA_TopologyDefaults, public IBdaTunerDevice {
 public:
     explicit TunerDeviceFilter(std::shared_ptr<TunerSource> source);
     ~TunerDeviceFilter() override;

@@ -8,11 +8,12 @@
 
 #include "platform/bda/BdaInterfaces.h"
 #include "platform/dshow/BaseOutputPin.h"
+#include <sdk/InterfaceDefaults.h>
 
 // The transport stream types the output offers, preferred first.
 CMediaType TransportStreamType(int position);
 
-class TunerTransportPin : public CBaseOutputPin, public IKsPropertySet {
+class TunerTransportPin : public CBaseOutputPin, public KsPropertySetDefaults {
 public:
     TunerTransportPin(CBaseFilter* filter, CCritSec* lock);
 
@@ -27,7 +28,7 @@ public:
                      DWORD cbInstanceData, LPVOID pPropData, DWORD cbPropData) override;
 };
 
-class TunerAntennaPin : public CBasePin, public IKsPropertySet {
+class TunerAntennaPin : public CBasePin, public KsPropertySetDefaults {
 public:
     // `acceptsVendorCommand` false: the driver knows no vendor property set.
     TunerAntennaPin(CBaseFilter* filter, CCritSec* lock, bool acceptsVendorCommand = true);

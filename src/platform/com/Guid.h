@@ -9,34 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/com/Types.h"
+#include <sdk/Guid.h>  // GUID itself: ours on Linux, the SDK's on Windows (sdk/README.md)
 
-struct GUID {
-    uint32_t Data1;
-    uint16_t Data2;
-    uint16_t Data3;
-    uint8_t Data4[8];
-};
-
-using IID = GUID;
-using CLSID = GUID;
-using REFGUID = const GUID&;
-using REFIID = const IID&;
-using REFCLSID = const CLSID&;
-using LPCLSID = CLSID*;
-
-bool operator==(const GUID& a, const GUID& b);
-inline bool IsEqualGUID(REFGUID a, REFGUID b) {
-    return a == b;
-}
-inline bool IsEqualIID(REFIID a, REFIID b) {
-    return a == b;
-}
-inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) {
-    return a == b;
-}
-
-extern const GUID GUID_NULL;
 
 // A GUID from its braced text at compile time: definitions stay readable and checked.
 consteval GUID GuidFromText(const char (&text)[39]) {
@@ -74,11 +48,6 @@ std::wstring FormatGuidW(const GUID& guid);
 std::optional<GUID> ParseGuid(std::string_view text);
 std::optional<GUID> ParseGuid(std::wstring_view text);
 
-// Braced text to a CLSID: CO_E_CLASSSTRING (and GUID_NULL) when the text is not one.
-HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid);
-// Writes the braced form with its terminator; returns the characters written including the
-// terminator, or 0 when cchMax is too small (39 are needed).
-int StringFromGUID2(REFGUID guid, LPOLESTR text, int cchMax);
 
 // Readable GUIDs in test failure messages.
 std::ostream& operator<<(std::ostream& out, const GUID& guid);

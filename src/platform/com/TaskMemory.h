@@ -1,10 +1,3 @@
 #pragma once
-// The task allocator: memory that one side allocates and the other frees, such as a media
-// type's format block.
-
-#include <cstddef>
-
-#include "platform/com/Types.h"
-
-LPVOID CoTaskMemAlloc(size_t cb);
-void CoTaskMemFree(LPVOID pv);
+// CoTaskMemAlloc and CoTaskMemFree: ours on Linux, COM's on Windows (sdk/README.md).
+#include <sdk/TaskMemory.h>

@@ -9,15 +9,8 @@
 #include <utility>
 
 #include "platform/com/Guid.h"
+#include <sdk/Unknown.h>  // ours on Linux, the SDK's on Windows (sdk/README.md)
 
-struct IUnknown {
-    STDMETHOD(QueryInterface)(REFIID riid, void** ppvObject) PURE;
-    STDMETHOD_(ULONG, AddRef)() PURE;
-    STDMETHOD_(ULONG, Release)() PURE;
-};
-using LPUNKNOWN = IUnknown*;
-
-extern const IID IID_IUnknown;
 
 // Owns one reference to an interface. Copying adds a reference, destruction releases it.
 template <typename T>

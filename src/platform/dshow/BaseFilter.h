@@ -20,10 +20,11 @@
 #include "platform/dshow/CritSec.h"
 #include "platform/dshow/FilterInterfaces.h"
 #include "platform/dshow/GraphInterfaces.h"
+#include <sdk/InterfaceDefaults.h>
 
 class CBasePin;
 
-class CBaseFilter : public CUnknown, public IBaseFilter {
+class CBaseFilter : public CUnknown, public BaseFilterDefaults {
 public:
     // pUnk: the owner that answers IUnknown for this filter (null: the filter itself).
     // pLock: the filter's state lock, owned by the derived class (or by the owner).

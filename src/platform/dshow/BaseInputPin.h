@@ -4,8 +4,9 @@
 // them; the base Receive only checks that the filter is not stopped.
 
 #include "platform/dshow/BasePin.h"
+#include <sdk/InterfaceDefaults.h>
 
-class CBaseInputPin : public CBasePin, public IMemInputPin {
+class CBaseInputPin : public CBasePin, public MemInputPinDefaults {
 public:
     CBaseInputPin(LPCTSTR pObjectName, CBaseFilter* pFilter, CCritSec* pLock, HRESULT* phr,
                   LPCWSTR pName);

@@ -21,8 +21,9 @@
 
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/MediaType.h"
+#include <sdk/InterfaceDefaults.h>
 
-class CBasePin : public CUnknown, public IPin {
+class CBasePin : public CUnknown, public PinDefaults {
 public:
     CBasePin(LPCTSTR pObjectName, CBaseFilter* pFilter, CCritSec* pLock, HRESULT* phr,
              LPCWSTR pName, PIN_DIRECTION dir);

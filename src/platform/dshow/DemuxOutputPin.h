@@ -4,10 +4,11 @@
 
 #include "platform/dshow/BaseOutputPin.h"
 #include "platform/dshow/Mpeg2Interfaces.h"
+#include <sdk/InterfaceDefaults.h>
 
 class Mpeg2Demultiplexer;
 
-class DemuxOutputPin : public CBaseOutputPin, public IMPEG2PIDMap {
+class DemuxOutputPin : public CBaseOutputPin, public MPEG2PIDMapDefaults {
 public:
     DemuxOutputPin(Mpeg2Demultiplexer* filter, CCritSec* lock, LPCWSTR name, const CMediaType& type,
                    int id);

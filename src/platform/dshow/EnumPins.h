@@ -4,8 +4,9 @@
 // Reset brings it back in step from the first pin.
 
 #include "platform/dshow/BaseFilter.h"
+#include <sdk/InterfaceDefaults.h>
 
-class CEnumPins : public CUnknown, public IEnumPins {
+class CEnumPins : public CUnknown, public EnumPinsDefaults {
 public:
     explicit CEnumPins(CBaseFilter* pFilter);
     ~CEnumPins() override;

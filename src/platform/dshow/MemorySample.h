@@ -6,8 +6,9 @@
 #include <atomic>
 
 #include "platform/dshow/FilterInterfaces.h"
+#include <sdk/InterfaceDefaults.h>
 
-class CMemorySample : public IMediaSample {
+class CMemorySample : public MediaSampleDefaults {
 public:
     CMemorySample(const BYTE* data, LONG length);
     CMemorySample(const CMemorySample&) = delete;

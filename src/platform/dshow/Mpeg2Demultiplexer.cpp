@@ -196,5 +196,5 @@ void Mpeg2Demultiplexer::ResetStream() {
 }
 
 ClassRegistration RegisterDemultiplexerClass() {
-    return RegisterClass(CLSID_MPEG2Demultiplexer, MakeClassFactory<Mpeg2Demultiplexer>());
+    return RegisterComClass(CLSID_MPEG2Demultiplexer, MakeClassFactory<Mpeg2Demultiplexer>());
 }

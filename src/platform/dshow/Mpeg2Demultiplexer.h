@@ -29,11 +29,12 @@
 #include "platform/dshow/Mpeg2Interfaces.h"
 #include "platform/ts/PacketFramer.h"
 #include "platform/ts/SectionDemux.h"
+#include <sdk/InterfaceDefaults.h>
 
 class DemuxInputPin;
 class DemuxOutputPin;
 
-class Mpeg2Demultiplexer : public CBaseFilter, public IMpeg2Demultiplexer {
+class Mpeg2Demultiplexer : public CBaseFilter, public Mpeg2DemultiplexerDefaults {
 public:
     // The largest media sample it delivers, unless one section alone is larger.
     static constexpr size_t kMaxSampleBytes = 64 * 1024;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dshow/DeviceRegistry.h"
+#include <sdk/InterfaceDefaults.h>
 
 namespace {
 
@@ -23,7 +24,7 @@ bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
-class DevicePropertyBag : public CUnknown, public IPropertyBag {
+class DevicePropertyBag : public CUnknown, public PropertyBagDefaults {
 public:
     explicit DevicePropertyBag(SharedDevice device)
         : CUnknown(NAME("DevicePropertyBag"), nullptr), device(std::move(device)) {}
@@ -62,7 +63,7 @@ private:
     SharedDevice device;
 };
 
-class DeviceMoniker : public CUnknown, public IMoniker {
+class DeviceMoniker : public CUnknown, public MonikerDefaults {
 public:
     explicit DeviceMoniker(SharedDevice device)
         : CUnknown(NAME("DeviceMoniker"), nullptr), device(std::move(device)) {}
@@ -100,10 +101,12 @@ private:
     SharedDevice device;
 };
 
-class DeviceMonikerEnum : public CUnknown, public IEnumMoniker {
+class DeviceMonikerEnum : public CUnknown, public EnumMonikerDefaults {
 public:
-    explicit DeviceMonikerEnum(std::vector<SharedDevice> devices)
-        : CUnknown(NAME("DeviceMonikerEnum"), nullptr), devices(std::move(devices)) {}
+    DeviceMonikerEnum(std::vector<SharedDevice> devices, ComPtr<IEnumMoniker> then)
+        : CUnknown(NAME("DeviceMonikerEnum"), nullptr),
+          devices(std::move(devices)),
+          then(std::move(then)) {}
 
     DECLARE_IUNKNOWN
     STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override {
@@ -128,6 +131,11 @@ public:
             ++position;
             ++fetched;
         }
+        if (fetched < celt && position == devices.size() && then) {
+            ULONG more = 0;
+            then->Next(celt - fetched, rgelt + fetched, &more);
+            fetched += more;
+        }
         if (pceltFetched != nullptr)
             *pceltFetched = fetched;
         return fetched == celt ? S_OK : S_FALSE;
@@ -135,17 +143,21 @@ public:
 
     STDMETHODIMP Reset() override {
         position = 0;
+        if (then)
+            then->Reset();
         return S_OK;
     }
 
 private:
     std::vector<SharedDevice> devices;
     size_t position = 0;
+    ComPtr<IEnumMoniker> then;  // the machine's devices, after ours
 };
 
 }  // namespace
 
-SystemDeviceEnum::SystemDeviceEnum() : CUnknown(NAME("SystemDeviceEnum"), nullptr) {}
+SystemDeviceEnum::SystemDeviceEnum(ComPtr<ICreateDevEnum> machineDevices)
+    : CUnknown(NAME("SystemDeviceEnum"), nullptr), machineDevices(std::move(machineDevices)) {}
 
 STDMETHODIMP SystemDeviceEnum::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     if (ppv == nullptr)
@@ -156,7 +168,7 @@ STDMETHODIMP SystemDeviceEnum::NonDelegatingQueryInterface(REFIID riid, void** p
 }
 
 STDMETHODIMP SystemDeviceEnum::CreateClassEnumerator(REFCLSID clsidDeviceClass,
-                                                     IEnumMoniker** ppEnumMoniker, DWORD) {
+                                                     IEnumMoniker** ppEnumMoniker, DWORD dwFlags) {
     if (ppEnumMoniker == nullptr)
         return E_POINTER;
     *ppEnumMoniker = nullptr;
@@ -164,8 +176,15 @@ STDMETHODIMP SystemDeviceEnum::CreateClassEnumerator(REFCLSID clsidDeviceClass,
     for (DeviceDescription& device : DeviceRegistry::Devices(clsidDeviceClass)) {
         devices.push_back(std::make_shared<const DeviceDescription>(std::move(device)));
     }
-    if (devices.empty())
+    ComPtr<IEnumMoniker> machine;
+    if (machineDevices) {
+        const HRESULT hr = machineDevices->CreateClassEnumerator(clsidDeviceClass, &machine, dwFlags);
+        if (hr != S_OK)
+            machine = nullptr;
+    }
+    if (devices.empty() && !machine)
         return S_FALSE;
-    return CreateComObject<DeviceMonikerEnum>(
-        IID_IEnumMoniker, reinterpret_cast<void**>(ppEnumMoniker), std::move(devices));
+    return CreateComObject<DeviceMonikerEnum>(IID_IEnumMoniker,
+                                              reinterpret_cast<void**>(ppEnumMoniker),
+                                              std::move(devices), std::move(machine));
 }

@@ -9,11 +9,16 @@
 
 class SystemDeviceEnum : public CUnknown, public ICreateDevEnum {
 public:
-    SystemDeviceEnum();
+    // The machine's own enumerator, when given, lists its devices after ours (on Windows,
+    // where ours stands in front of Microsoft's for this process).
+    explicit SystemDeviceEnum(ComPtr<ICreateDevEnum> machineDevices = nullptr);
 
     DECLARE_IUNKNOWN
     STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     STDMETHODIMP CreateClassEnumerator(REFCLSID clsidDeviceClass, IEnumMoniker** ppEnumMoniker,
                                        DWORD dwFlags) override;
+
+private:
+    const ComPtr<ICreateDevEnum> machineDevices;
 };

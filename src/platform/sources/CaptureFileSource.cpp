@@ -1,8 +1,5 @@
 #include "platform/sources/CaptureFileSource.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -35,31 +32,18 @@ bool HoldsTransportPackets(const uint8_t* data, size_t size) {
 std::shared_ptr<CaptureFileSource> CaptureFileSource::Open(
     const std::string& path, std::shared_ptr<CaptureTime> clock,
     std::shared_ptr<EndOfCaptureSignal> endOfCapture) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        Report(path, std::strerror(errno));
-        return nullptr;
-    }
-    auto source =
-        std::make_shared<CaptureFileSource>(fd, path, std::move(clock), std::move(endOfCapture));
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        Report(path, std::strerror(errno));
-        return nullptr;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        Report(path, std::strerror(EISDIR));
+    std::string error;
+    std::unique_ptr<ReadOnlyFile> file = ReadOnlyFile::Open(path, error);
+    if (!file) {
+        Report(path, error.c_str());
         return nullptr;
     }
     std::vector<uint8_t> probe(kProbeSize);
     size_t have = 0;
     while (have < probe.size()) {
-        const ssize_t n =
-            ::pread(fd, probe.data() + have, probe.size() - have, static_cast<off_t>(have));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const int64_t n = file->ReadAt(probe.data() + have, probe.size() - have, have, error);
         if (n < 0) {
-            Report(path, std::strerror(errno));
+            Report(path, error.c_str());
             return nullptr;
         }
         if (n == 0)
@@ -74,20 +58,19 @@ std::shared_ptr<CaptureFileSource> CaptureFileSource::Open(
     // a file without any still ends the run in order with an empty guide.
     if (!HoldsTransportPackets(probe.data(), have))
         Report(path, "no packets in its first 16 KiB; reading on");
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return source;
+    file->HintSequential();
+    return std::make_shared<CaptureFileSource>(std::move(file), path, std::move(clock),
+                                               std::move(endOfCapture));
 }
 
-CaptureFileSource::CaptureFileSource(int fd, std::string path, std::shared_ptr<CaptureTime> clock,
+CaptureFileSource::CaptureFileSource(std::unique_ptr<ReadOnlyFile> file, std::string path, std::shared_ptr<CaptureTime> clock,
                                      std::shared_ptr<EndOfCaptureSignal> endOfCapture)
-    : fd(fd),
+    : file(std::move(file)),
       path(std::move(path)),
       clock(std::move(clock)),
       endOfCapture(std::move(endOfCapture)) {}
 
-CaptureFileSource::~CaptureFileSource() {
-    ::close(fd);
-}
+CaptureFileSource::~CaptureFileSource() = default;
 
 HRESULT CaptureFileSource::Tune(const TuneParameters&) {
     return S_OK;
@@ -100,18 +83,15 @@ HRESULT CaptureFileSource::GetSignalStatistics(SignalStatistics& statistics) {
 
 CaptureFileSource::Read CaptureFileSource::ReadChunk(uint8_t* buffer, uint64_t offset, size_t& size,
                                                      bool report) {
-    for (;;) {
-        const ssize_t n = ::pread(fd, buffer, kChunkSize, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            if (report)
-                std::printf("Capture file %s: %s\n", path.c_str(), std::strerror(errno));
-            return Read::Failed;
-        }
-        size = static_cast<size_t>(n);
-        return n == 0 ? Read::End : Read::Data;
+    std::string error;
+    const int64_t n = file->ReadAt(buffer, kChunkSize, offset, error);
+    if (n < 0) {
+        if (report)
+            std::printf("Capture file %s: %s\n", path.c_str(), error.c_str());
+        return Read::Failed;
     }
+    size = static_cast<size_t>(n);
+    return n == 0 ? Read::End : Read::Data;
 }
 
 bool CaptureFileSource::FindFirstTime(std::stop_token stop, uint8_t* buffer) {

@@ -19,6 +19,7 @@
 #include "platform/bda/TunerSource.h"
 #include "platform/sources/CaptureTime.h"
 #include "platform/sources/EndOfCaptureSignal.h"
+#include "platform/system/ReadOnlyFile.h"
 
 class CaptureFileSource : public TunerSource {
 public:
@@ -33,7 +34,7 @@ public:
         const std::string& path, std::shared_ptr<CaptureTime> clock,
         std::shared_ptr<EndOfCaptureSignal> endOfCapture);
 
-    CaptureFileSource(int fd, std::string path, std::shared_ptr<CaptureTime> clock,
+    CaptureFileSource(std::unique_ptr<ReadOnlyFile> file, std::string path, std::shared_ptr<CaptureTime> clock,
                       std::shared_ptr<EndOfCaptureSignal> endOfCapture);
     ~CaptureFileSource() override;
     CaptureFileSource(const CaptureFileSource&) = delete;
@@ -51,7 +52,7 @@ private:
     // Reads ahead for the first TDT/TOT; false when stopped on the way.
     bool FindFirstTime(std::stop_token stop, uint8_t* buffer);
 
-    const int fd;
+    const std::unique_ptr<ReadOnlyFile> file;
     const std::string path;
     const std::shared_ptr<CaptureTime> clock;
     const std::shared_ptr<EndOfCaptureSignal> endOfCapture;

@@ -49,7 +49,14 @@ std::wstring WideFromUtf8(const std::string& text) {
             ++i;
             continue;
         }
-        wide.push_back(static_cast<wchar_t>(code));
+        if (sizeof(wchar_t) == 2 && code > 0xFFFF) {
+            // UTF-16 (Windows): a surrogate pair, not the code truncated to 16 bits.
+            code -= 0x10000;
+            wide.push_back(static_cast<wchar_t>(0xD800 + (code >> 10)));
+            wide.push_back(static_cast<wchar_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<wchar_t>(code));
+        }
         i += length;
     }
     return wide;

@@ -1,6 +1,6 @@
 #include "platform/sources/StreamUrl.h"
 
-#include <arpa/inet.h>
+#include <sdk/Sockets.h>
 
 namespace {
 

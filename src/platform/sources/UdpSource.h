@@ -17,7 +17,7 @@ public:
     // and gives null.
     static std::shared_ptr<UdpSource> Open(const StreamUrl& url);
 
-    UdpSource(int socket, StreamUrl url);
+    UdpSource(intptr_t socket, StreamUrl url);  // a descriptor on Linux, a SOCKET on Windows
     ~UdpSource() override;
     UdpSource(const UdpSource&) = delete;
     UdpSource& operator=(const UdpSource&) = delete;
@@ -34,6 +34,6 @@ private:
     // Takes every datagram waiting into `batch`; false after a socket error (reported).
     bool Drain(std::vector<uint8_t>& batch, size_t& used);
 
-    const int socket;
+    const intptr_t socket;
     const StreamUrl url;
 };

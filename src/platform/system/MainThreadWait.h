@@ -9,8 +9,13 @@
 // the program is still shutting down) has its default effect and ends the process at once, the
 // way out when an orderly end hangs.
 // One object at a time; a newer one takes the signals over until it is destroyed.
+//
+// On Windows the console's Ctrl-C and Ctrl-Break, and its close, log-off and shutdown events,
+// count as SIGINT: Wait returns SIGINT for them. Windows ends the process once a close
+// handler returns, so the handler holds the close back until this object is destroyed (the
+// run's orderly end) or a few seconds have passed.
 
-#include <csignal>
+#include <memory>
 
 class MainThreadWait {
 public:
@@ -25,8 +30,6 @@ public:
     int Wait();
 
 private:
-    int readFd = -1;
-    int writeFd = -1;
-    int previousSignalFd = -1;
-    struct sigaction previousActions[2] = {};  // of SIGINT, SIGTERM
+    struct State;  // a pipe and the previous signal actions on Linux, events on Windows
+    std::unique_ptr<State> state;
 };

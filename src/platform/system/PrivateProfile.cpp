@@ -68,12 +68,6 @@ std::optional<std::string> FindProfileValue(std::istream& file, const std::strin
     return std::nullopt;
 }
 
-int GetPrivateProfileIntA(const char* appName, const char* keyName, int defaultValue,
-                          const char* fileName) {
-    if (!appName || !keyName || !fileName)
-        return defaultValue;
-    return ProfileValueAsInt(GetPrivateProfileValue(appName, keyName, fileName), defaultValue);
-}
 
 int ProfileValueAsInt(const std::optional<std::string>& value, int defaultValue) {
     if (!value || value->empty())

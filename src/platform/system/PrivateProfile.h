@@ -7,11 +7,8 @@
 #include <optional>
 #include <string>
 
-// The key's value read as blanks, an optional sign and decimal digits up to the first other
-// character (no digit: 0), accumulated modulo 2^32; the default when the file, the section or
-// the key is missing or the value is empty.
-int GetPrivateProfileIntA(const char* appName, const char* keyName, int defaultValue,
-                          const char* fileName);
+#include <sdk/PrivateProfile.h>  // ours on Linux, Windows' own on Windows (sdk/README.md)
+
 
 // The key's value, blanks trimmed; nothing when the file, section or key is missing.
 std::optional<std::string> GetPrivateProfileValue(const std::string& section,
@@ -23,3 +20,8 @@ std::optional<std::string> FindProfileValue(std::istream& text, const std::strin
                                             const std::string& key);
 // A value as GetPrivateProfileIntA reads it; the default for none or an empty value.
 int ProfileValueAsInt(const std::optional<std::string>& value, int defaultValue);
+
+// The configuration path as GetPrivateProfileIntA must be given it, so that a name without a
+// folder means the working directory's file on every platform (Windows would look for it in
+// the Windows folder): ".\\name" on Windows, the path itself on Linux.
+std::string ProfileFilePath(const std::string& path);

@@ -1,7 +1,3 @@
 #pragma once
-// GetTickCount: milliseconds on a monotonic clock in 32 bits. It wraps after about 49.7 days,
-// so values are only ever compared for equality or subtracted modulo 2^32.
-
-#include "platform/com/Types.h"
-
-DWORD GetTickCount();
+// Win32 system calls: ours on Linux, Windows' own on Windows (sdk/README.md).
+#include <sdk/TickCount.h>

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "simcard/linux/KeyValues.h"
-#include "support/ScopedEnvironment.h"
+#include "support/linux/ScopedEnvironment.h"
 
 void SimulatedCardTest::SetUp() {
     BinaryTest::SetUp();

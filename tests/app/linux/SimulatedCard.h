@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/BinaryFixture.h"
+#include "app/linux/BinaryFixture.h"
 #include "app/HarvestScenario.h"
 
 class SimulatedCardTest : public BinaryTest {

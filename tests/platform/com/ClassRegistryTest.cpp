@@ -51,14 +51,14 @@ TEST(ClassRegistry, LaterRegistrationsHideEarlierOnesUntilTheyGo) {
     int which = 0;
     EXPECT_EQ(Create(&which), REGDB_E_CLASSNOTREG);
     {
-        ClassRegistration first = RegisterClass(kTestClass, MakeClassFactory<TestThing>(1));
+        ClassRegistration first = RegisterComClass(kTestClass, MakeClassFactory<TestThing>(1));
         ASSERT_EQ(Create(&which), S_OK);
         EXPECT_EQ(which, 1);
         {
-            ClassRegistration failing = RegisterClass(kTestClass, FailingFactory(E_OUTOFMEMORY));
+            ClassRegistration failing = RegisterComClass(kTestClass, FailingFactory(E_OUTOFMEMORY));
             EXPECT_EQ(Create(&which), E_OUTOFMEMORY);
-            ClassRegistration second = RegisterClass(kTestClass, MakeClassFactory<TestThing>(2));
-            ClassRegistration absent = RegisterClass(kTestClass, nullptr);
+            ClassRegistration second = RegisterComClass(kTestClass, MakeClassFactory<TestThing>(2));
+            ClassRegistration absent = RegisterComClass(kTestClass, nullptr);
             EXPECT_EQ(Create(&which), REGDB_E_CLASSNOTREG);
             absent.Reset();
             ASSERT_EQ(Create(&which), S_OK);
@@ -80,7 +80,7 @@ TEST(ClassRegistry, LaterRegistrationsHideEarlierOnesUntilTheyGo) {
 
 TEST(ClassRegistry, CreationChecksArgumentsLikeWindows) {
     const LONG objectsBefore = CBaseObject::ObjectsActive();
-    ClassRegistration registered = RegisterClass(kTestClass, MakeClassFactory<TestThing>(1));
+    ClassRegistration registered = RegisterComClass(kTestClass, MakeClassFactory<TestThing>(1));
     void* object = reinterpret_cast<void*>(1);
     EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_ALL, kTestInterface, nullptr),
               E_POINTER);
@@ -112,7 +112,7 @@ TEST(ClassRegistry, PlatformClassesAreThereAndCanBeReplacedForATest) {
               S_OK);
     graph.Release();
     {
-        ClassRegistration failing = RegisterClass(CLSID_FilterGraph, FailingFactory(E_FAIL));
+        ClassRegistration failing = RegisterComClass(CLSID_FilterGraph, FailingFactory(E_FAIL));
         EXPECT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IGraphBuilder,
                                    reinterpret_cast<void**>(&graph)),
                   E_FAIL);
@@ -125,14 +125,5 @@ TEST(ClassRegistry, PlatformClassesAreThereAndCanBeReplacedForATest) {
               E_NOINTERFACE);
 }
 
-TEST(ClassRegistry, ApartmentsAreCountedPerThread) {
-    const LONG before = CoInitializeCount();
-    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), before == 0 ? S_OK : S_FALSE);
-    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_FALSE);
-    EXPECT_EQ(CoInitializeCount(), before + 2);
-    CoUninitialize();
-    CoUninitialize();
-    EXPECT_EQ(CoInitializeCount(), before);
-}
 
 }  // namespace

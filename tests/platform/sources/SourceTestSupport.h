@@ -19,6 +19,7 @@
 #include "platform/dshow/GraphInterfaces.h"
 #include "sibuild/TsPacketizer.h"
 #include "support/SectionRecordingSink.h"
+#include "support/TempFolder.h"
 
 namespace sourcetest {
 
@@ -26,12 +27,7 @@ using sibuild::Bytes;
 
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "epg-sources-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "mkdtemp";
-        path = pattern;
-    }
+    TempDir() : path(MakeTempFolder("epg-sources")) {}
     ~TempDir() { std::filesystem::remove_all(path); }
     std::string File(const std::string& name) const { return (path / name).string(); }
     std::string Write(const std::string& name, const Bytes& bytes) const {

@@ -1,0 +1,45 @@
+// Every GUID of the DirectShow side, defined once, with the values Windows gives them.
+#include "platform/dshow/DShowGuids.h"
+
+#include "platform/dshow/DeviceInterfaces.h"
+#include "platform/dshow/GraphInterfaces.h"
+#include "platform/dshow/Mpeg2Interfaces.h"
+
+const CLSID CLSID_FilterGraph = GuidFromText("{E436EBB3-524F-11CE-9F53-0020AF0BA770}");
+const CLSID CLSID_SystemDeviceEnum = GuidFromText("{62BE5D10-60EB-11D0-BD3B-00A0C911CE86}");
+const CLSID CLSID_MPEG2Demultiplexer = GuidFromText("{AFB6C280-2C41-11D3-8A60-0000F81E0E4A}");
+
+
+const GUID MEDIATYPE_Stream = GuidFromText("{E436EB83-524F-11CE-9F53-0020AF0BA770}");
+const GUID MEDIATYPE_MPEG2_SECTIONS = GuidFromText("{455F176C-4B06-47CE-9AEF-8CAEF73DF7B5}");
+const GUID MEDIASUBTYPE_MPEG2_TRANSPORT = GuidFromText("{E06D8023-DB46-11CF-B4D1-00805F6CBBEA}");
+const GUID MEDIASUBTYPE_DVB_SI = GuidFromText("{E9DD31A3-221D-4ADB-8532-9AF309C1A408}");
+const GUID KSDATAFORMAT_TYPE_BDA_ANTENNA = GuidFromText("{71985F41-1CA1-11D3-9CC8-00C04F7971E0}");
+const GUID KSDATAFORMAT_SUBTYPE_BDA_MPEG2_TRANSPORT =
+    GuidFromText("{F4AEB342-0329-4FDD-A8FD-4AFF4926C978}");
+const GUID FORMAT_None = GuidFromText("{0F6417D6-C318-11D0-A43F-00A0C9223196}");
+
+const IID IID_IPersist = GuidFromText("{0000010C-0000-0000-C000-000000000046}");
+const IID IID_IMediaFilter = GuidFromText("{56A86899-0AD4-11CE-B03A-0020AF0BA770}");
+const IID IID_IBaseFilter = GuidFromText("{56A86895-0AD4-11CE-B03A-0020AF0BA770}");
+const IID IID_IPin = GuidFromText("{56A86891-0AD4-11CE-B03A-0020AF0BA770}");
+const IID IID_IEnumPins = GuidFromText("{56A86892-0AD4-11CE-B03A-0020AF0BA770}");
+const IID IID_IMediaSample = GuidFromText("{56A8689A-0AD4-11CE-B03A-0020AF0BA770}");
+const IID IID_IMemInputPin = GuidFromText("{56A8689D-0AD4-11CE-B03A-0020AF0BA770}");
+
+const IID IID_IEnumFilters = GuidFromText("{56A86893-0AD4-11CE-B03A-0020AF0BA770}");
+const IID IID_IFilterGraph = GuidFromText("{56A8689F-0AD4-11CE-B03A-0020AF0BA770}");
+const IID IID_IGraphBuilder = GuidFromText("{56A868A9-0AD4-11CE-B03A-0020AF0BA770}");
+const IID IID_IMediaControl = GuidFromText("{56A868B1-0AD4-11CE-B03A-0020AF0BA770}");
+const IID IID_IMediaEventSink = GuidFromText("{56A868A2-0AD4-11CE-B03A-0020AF0BA770}");
+const IID IID_IMediaEvent = GuidFromText("{56A868B6-0AD4-11CE-B03A-0020AF0BA770}");
+
+const IID IID_IBindCtx = GuidFromText("{0000000E-0000-0000-C000-000000000046}");
+const IID IID_IErrorLog = GuidFromText("{3127CA40-446E-11CE-8135-00AA004BB851}");
+const IID IID_IPropertyBag = GuidFromText("{55272A00-42CB-11CE-8135-00AA004BB851}");
+const IID IID_IMoniker = GuidFromText("{0000000F-0000-0000-C000-000000000046}");
+const IID IID_IEnumMoniker = GuidFromText("{00000102-0000-0000-C000-000000000046}");
+const IID IID_ICreateDevEnum = GuidFromText("{29840822-5B84-11D0-BD3B-00A0C911CE86}");
+
+const IID IID_IMpeg2Demultiplexer = GuidFromText("{436EEE9C-264F-4242-90E1-4E330C107512}");
+const IID IID_IMPEG2PIDMap = GuidFromText("{AFB6C2A1-2C41-11D3-8A60-0000F81E0E4A}");

@@ -1,0 +1,4 @@
+#pragma once
+// OutputDebugStringA, as Windows declares it.
+
+void OutputDebugStringA(const char* text);

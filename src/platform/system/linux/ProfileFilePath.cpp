@@ -1,0 +1,5 @@
+#include "platform/system/PrivateProfile.h"
+
+std::string ProfileFilePath(const std::string& path) {
+    return path;
+}
