@@ -1,5 +1,5 @@
 // The configuration reader: any bytes as the configuration file, every key the program reads
-// looked up in it, and the [Capture] values parsed as the platform parses them. Nothing may
+// looked up in it, the [Capture] values and the default charset parsed as the program parses them. Nothing may
 // crash, and a value found must be text of the file (trimmed, never made up).
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include "platform/sources/ClockSetting.h"
 #include "platform/sources/StreamUrl.h"
 #include "platform/system/PrivateProfile.h"
+#include "text/TextCharset.h"
 
 namespace {
 
@@ -52,5 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::optional<std::string> url = Lookup(text, "Capture", "Url"))
         (void)ParseStreamUrl(*url, reason);
     (void)Lookup(text, "Capture", "File");
+    (void)Lookup(text, "Tuner", "LNB");
+    (void)Lookup(text, "Tuner", "DiSEqC");
+    (void)Lookup(text, "Output", "Profile");
+    if (std::optional<std::string> charset = Lookup(text, "Output", "DefaultCharset"))
+        (void)CharsetByName(*charset);
     return 0;
 }
