@@ -1,6 +1,6 @@
 // The configuration reader: any bytes as the configuration file, every key the program reads
-// looked up in it, the [Capture] values and the default charset parsed as the program parses them. Nothing may
-// crash, and a value found must be text of the file (trimmed, never made up).
+// looked up in it, the [Capture] values and the default charset parsed as the program parses
+// them. Nothing may crash, and a value found must be text of the file (trimmed, never made up).
 
 #include <cstddef>
 #include <cstdint>
