@@ -19,16 +19,7 @@ const int64_t kStart = sibuild::UtcSeconds(2026, 1, 15, 18, 0, 0);
 
 // SI only and long enough for many passes through the schedule, so that schedules are revised.
 const GeneratedCapture& Capture() {
-    static const GeneratedCapture capture = [] {
-        sibuild::CaptureOptions options;
-        options.services = 6;
-        options.days = 2;
-        options.siSharePercent = 100;
-        options.sizeBytes = 3 << 20;
-        options.seed = 11;
-        options.start = kStart;
-        return Generate(options);
-    }();
+    static const GeneratedCapture capture = GenerateSiOnly(6, 2, 3 << 20, 11);
     return capture;
 }
 

@@ -26,6 +26,18 @@ inline GeneratedCapture Generate(const sibuild::CaptureOptions& options) {
     return capture;
 }
 
+// SI only (no video packets), from the generator's default start: many passes through the
+// schedule in few bytes, so that sections repeat and schedules are revised.
+inline GeneratedCapture GenerateSiOnly(int services, int days, uint64_t sizeBytes, uint64_t seed) {
+    sibuild::CaptureOptions options;
+    options.services = services;
+    options.days = days;
+    options.siSharePercent = 100;
+    options.sizeBytes = sizeBytes;
+    options.seed = seed;
+    return Generate(options);
+}
+
 // The 188-byte packets of a capture of 188-, 192- or 204-byte units.
 inline std::vector<uint8_t> TsPackets(const std::vector<uint8_t>& bytes, size_t unit) {
     const size_t offset = unit == 192 ? 4 : 0;

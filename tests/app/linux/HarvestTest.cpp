@@ -149,11 +149,7 @@ TEST_F(HarvestTest, SignalEndsTheRunInOrderWithEverythingWritten) {
         ChildOptions options = InFolder();
         options.stderrOnTerminal = true;
         ChildProcess child(Argv({"config.ini", "guide.xml"}), options);
-        ASSERT_TRUE(WaitForUdpPort(port, child, 20s)) << child.Wait().out;
-        UdpFeeder feeder(port);
-        feeder.Send(ScenarioCarousel(scenario).NextRound());
-        ASSERT_TRUE(WaitForStatus(child, "\r2 channels, 80 programmes, ", 20s))
-            << child.ErrorSoFar();
+        ASSERT_TRUE(FeedOneRound(child, port, scenario, "\r2 channels, 80 programmes, "));
         child.Signal(signalNumber);
 
         const ChildResult result = child.Wait(30s);
@@ -173,10 +169,7 @@ TEST_F(HarvestTest, SecondProcessCannotTakeTheOutputFileOfARunningOne) {
     ChildOptions options = InFolder();
     options.stderrOnTerminal = true;
     ChildProcess first(Argv({"config.ini", "guide.xml"}), options);
-    ASSERT_TRUE(WaitForUdpPort(port, first, 20s)) << first.Wait().out;
-    UdpFeeder feeder(port);
-    feeder.Send(ScenarioCarousel(scenario).NextRound());
-    WaitForStatus(first, "\r2 channels, 6 programmes, ", 20s);
+    ASSERT_TRUE(FeedOneRound(first, port, scenario, "\r2 channels, 6 programmes, "));
 
     WriteFile("other.ini", "[Tuner]\nTransponder=11000000\n");
     const ChildResult second = Run({"other.ini", "guide.xml"});

@@ -12,35 +12,12 @@
 #include "intake/DVBFilterInputPin.h"
 #include "intake/DVBFilterToParserProxy.h"
 #include "platform/dshow/MemorySample.h"
-#include "sibuild/SdtBuilder.h"
 #include "support/MemoryStream.h"
+#include "support/NewServicesSample.h"
 #include "support/linux/XmlCheck.h"
-
-namespace {
 
 using namespace std::chrono_literals;
 using sibuild::Bytes;
-
-// One sample of `count` services not seen before: news, and elements written.
-Bytes NewServices(uint16_t first, int count) {
-    std::vector<sibuild::SdtService> services;
-    for (int i = 0; i < count; ++i) {
-        sibuild::SdtService service;
-        service.serviceId = static_cast<uint16_t>(first + i);
-        service.descriptors = sibuild::ServiceDescriptor(0x01, "Provider", "Channel & more");
-        services.push_back(service);
-    }
-    return sibuild::SdtSection({}, services);
-}
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
-}  // namespace
 
 TEST(IdleRaceThreaded, ClosingTagOnTheTimerIsWrittenOnceAndLastWhileSamplesStream) {
     for (int round = 0; round < 12; ++round) {
@@ -60,7 +37,7 @@ TEST(IdleRaceThreaded, ClosingTagOnTheTimerIsWrittenOnceAndLastWhileSamplesStrea
             // some pause or during some sample, and samples keep coming after the end.
             while (!stop) {
                 for (int i = 0; i < 4 + round && !stop; ++i) {
-                    const Bytes sample = NewServices(next, 20);
+                    const Bytes sample = NewServicesSample(next, 20, "Channel & more");
                     next = static_cast<uint16_t>(next + 20);
                     CMemorySample memory(sample.data(), static_cast<LONG>(sample.size()));
                     input->Receive(&memory);

@@ -111,10 +111,7 @@ TEST_F(ProfileRunTest, ASignalEndKeepsWhatTheStandardProfileHeld) {
     ChildOptions options = InFolder();
     options.stderrOnTerminal = true;
     ChildProcess child(Argv({"config.ini", "guide.xml"}), options);
-    ASSERT_TRUE(WaitForUdpPort(port, child, 20s)) << child.Wait().out;
-    UdpFeeder feeder(port);
-    feeder.Send(ScenarioCarousel(scenario).NextRound());
-    ASSERT_TRUE(WaitForStatus(child, "\r2 channels, 20 programmes, ", 20s)) << child.ErrorSoFar();
+    ASSERT_TRUE(FeedOneRound(child, port, scenario, "\r2 channels, 20 programmes, "));
     child.Signal(SIGTERM);
 
     const ChildResult result = child.Wait(30s);

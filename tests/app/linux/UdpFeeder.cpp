@@ -1,5 +1,7 @@
 #include "UdpFeeder.h"
 
+#include "BinaryFixture.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -87,4 +89,16 @@ void UdpFeeder::Send(const sibuild::Bytes& packets) {
         if ((offset / datagram) % 64 == 63)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+testing::AssertionResult FeedOneRound(ChildProcess& child, uint16_t port,
+                                      const HarvestScenario& scenario, const std::string& status) {
+    using namespace std::chrono_literals;
+    if (!WaitForUdpPort(port, child, 20s))
+        return testing::AssertionFailure() << "never listened: " << child.Wait().out;
+    UdpFeeder feeder(port);
+    feeder.Send(ScenarioCarousel(scenario).NextRound());
+    if (!WaitForStatus(child, status, 20s))
+        return testing::AssertionFailure() << "status never showed: " << child.ErrorSoFar();
+    return testing::AssertionSuccess();
 }

@@ -3,7 +3,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
+#include <gtest/gtest.h>
+
+#include "app/HarvestScenario.h"
 #include "sibuild/SectionBuilder.h"
 #include "support/linux/ChildProcess.h"
 
@@ -28,3 +32,8 @@ private:
     int socketFd = -1;
     uint16_t port;
 };
+
+// Waits for `child` to listen on `port`, sends it one round of the scenario's carousel and waits
+// until its status line (on a terminal) shows `status`, the sign that it has taken in the round.
+testing::AssertionResult FeedOneRound(ChildProcess& child, uint16_t port,
+                                      const HarvestScenario& scenario, const std::string& status);

@@ -9,34 +9,11 @@
 #include "intake/DVBFilterInputPin.h"
 #include "intake/DVBFilterToParserProxy.h"
 #include "platform/dshow/MemorySample.h"
-#include "sibuild/SdtBuilder.h"
 #include "support/MemoryStream.h"
+#include "support/NewServicesSample.h"
 #include "support/linux/XmlCheck.h"
 
 using sibuild::Bytes;
-
-namespace {
-
-// A sample of several new services, so that every sample writes elements.
-Bytes NewServices(uint16_t first, int count) {
-    std::vector<sibuild::SdtService> services;
-    for (int i = 0; i < count; ++i) {
-        sibuild::SdtService service;
-        service.serviceId = static_cast<uint16_t>(first + i);
-        service.descriptors = sibuild::ServiceDescriptor(0x01, "Provider", "A channel name");
-        services.push_back(service);
-    }
-    return sibuild::SdtSection({}, services);
-}
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
-}  // namespace
 
 TEST(SinkCloseThreaded, TheClosingTagIsTheLastBytesWhicheverThreadWins) {
     constexpr int rounds = 20;
@@ -51,7 +28,7 @@ TEST(SinkCloseThreaded, TheClosingTagIsTheLastBytesWhicheverThreadWins) {
         std::atomic<bool> closed{false};
         std::thread streaming([&] {
             for (int i = 0; i < samples; ++i) {
-                const Bytes sample = NewServices(static_cast<uint16_t>(1 + i * 4), 4);
+                const Bytes sample = NewServicesSample(static_cast<uint16_t>(1 + i * 4), 4, "A channel name");
                 CMemorySample memory(sample.data(), static_cast<LONG>(sample.size()));
                 EXPECT_EQ(input->Receive(&memory), S_OK);
                 delivered = i + 1;

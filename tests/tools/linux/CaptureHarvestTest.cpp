@@ -31,16 +31,7 @@ const int64_t kStart = sibuild::UtcSeconds(2026, 1, 15, 18, 0, 0);
 // The whole line-up pattern twice (every service kind, the service without a service
 // descriptor), three days, SI only: several passes through the schedule, with revisions.
 const GeneratedCapture& Capture() {
-    static const GeneratedCapture capture = [] {
-        sibuild::CaptureOptions options;
-        options.services = 24;
-        options.days = 3;
-        options.siSharePercent = 100;
-        options.sizeBytes = 6 << 20;
-        options.seed = 11;
-        options.start = kStart;
-        return Generate(options);
-    }();
+    static const GeneratedCapture capture = GenerateSiOnly(24, 3, 6 << 20, 11);
     return capture;
 }
 
