@@ -7,16 +7,17 @@
 #include <libdvbv5/dvb-fe.h>
 #include <libdvbv5/dvb-v5-std.h>
 
-#include "platform/sources/SourceTestSupport.h"
+#include "UniversalTune.h"
 #include "graph/BdaGraph.h"
 #include "intake/DVBFilterToParserProxy.h"
+#include "platform/sources/SourceTestSupport.h"
 #include "platform/sources/linux/DvbDevices.h"
 #include "platform/sources/linux/DvbTuneSettings.h"
 #include "support/FakeDemultiplexer.h"
-#include "support/linux/FakeDvbDeviceApi.h"
 #include "support/FakeFilter.h"
 #include "support/MemoryStream.h"
 #include "support/StdoutCapture.h"
+#include "support/linux/FakeDvbDeviceApi.h"
 
 using namespace sourcetest;
 using namespace std::chrono_literals;
@@ -30,16 +31,7 @@ DvbFrontendPaths Paths() {
 
 TuneParameters Transponder(Polarisation polarisation = BDA_POLARISATION_LINEAR_V,
                            ModulationType modulation = BDA_MOD_QPSK) {
-    TuneParameters tune;
-    tune.carrierFrequency = 12303000;
-    tune.symbolRate = 27500;
-    tune.polarisation = polarisation;
-    tune.innerFec = BDA_FEC_VITERBI;
-    tune.modulation = modulation;
-    tune.lowOscillator = 9750000;
-    tune.highOscillator = 10600000;
-    tune.lnbSwitch = 11700000;
-    return tune;
+    return UniversalTune(12303000, polarisation, modulation);
 }
 
 DvbFrontendReading Unlocked() {

@@ -6,23 +6,10 @@
 #include <libdvbv5/dvb-fe.h>
 #include <libdvbv5/dvb-v5-std.h>
 
+#include "UniversalTune.h"
 #include "platform/sources/linux/DvbTuneSettings.h"
 
 namespace {
-
-TuneParameters Tune(LONG frequency, Polarisation polarisation, ModulationType modulation,
-                    LONG symbolRate = 27500) {
-    TuneParameters tune;
-    tune.carrierFrequency = frequency;
-    tune.symbolRate = symbolRate;
-    tune.polarisation = polarisation;
-    tune.innerFec = BDA_FEC_VITERBI;
-    tune.modulation = modulation;
-    tune.lowOscillator = 9750000;
-    tune.highOscillator = 10600000;
-    tune.lnbSwitch = 11700000;
-    return tune;
-}
 
 // Entries of libdvbv5's table: the tuning space's universal LNB twice (the first counts), a
 // Ku-band one with another switch, a single-oscillator C-band one, and one whose oscillators
@@ -117,7 +104,7 @@ TEST(DvbTuneSettings, PropertiesByPolarisationBandAndModulation) {
         SCOPED_TRACE(c.frequency);
         std::string reason;
         const std::optional<DvbTuneSettings> settings =
-            SettingsFor(Tune(c.frequency, c.polarisation, c.modulation), reason);
+            SettingsFor(UniversalTune(c.frequency, c.polarisation, c.modulation), reason);
         ASSERT_TRUE(settings) << reason;
         EXPECT_EQ(settings->deliverySystem, c.system);
         EXPECT_EQ(settings->properties, c.properties);
@@ -130,17 +117,19 @@ TEST(DvbTuneSettings, PropertiesByPolarisationBandAndModulation) {
 
 TEST(DvbTuneSettings, TheBandSwitchesAtTheLnbSwitchFrequency) {
     std::string reason;
-    EXPECT_FALSE(SettingsFor(Tune(11699999, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK), reason)
-                     ->highBand);
-    EXPECT_TRUE(SettingsFor(Tune(11700000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK), reason)
-                    ->highBand);
+    EXPECT_FALSE(
+        SettingsFor(UniversalTune(11699999, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK), reason)
+            ->highBand);
+    EXPECT_TRUE(
+        SettingsFor(UniversalTune(11700000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK), reason)
+            ->highBand);
     // A configured LNB's own switch counts, whatever the tuning space says; an LNB with one
     // oscillator has no high band.
-    const TuneParameters tune = Tune(11800000, BDA_POLARISATION_LINEAR_H, BDA_MOD_QPSK);
+    const TuneParameters tune = UniversalTune(11800000, BDA_POLARISATION_LINEAR_H, BDA_MOD_QPSK);
     EXPECT_FALSE(SettingsFor(tune, reason, {"QPH031", 0})->highBand);
     EXPECT_TRUE(SettingsFor(tune, reason)->highBand);
-    EXPECT_FALSE(SettingsFor(Tune(12100000, BDA_POLARISATION_LINEAR_H, BDA_MOD_QPSK), reason,
-                             {"C-BAND", 0})
+    EXPECT_FALSE(SettingsFor(UniversalTune(12100000, BDA_POLARISATION_LINEAR_H, BDA_MOD_QPSK),
+                             reason, {"C-BAND", 0})
                      ->highBand);
 }
 
@@ -159,19 +148,55 @@ TEST(DvbTuneSettings, TheDishSettingsChooseTheLnbAndTheSwitchPort) {
     // nothing of them. The switch command's last byte: 0xF0, the port's two bits (port - 1),
     // then horizontal and high band.
     const Case cases[] = {
-        {{}, Tune(12303000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK), lnbs[0], 1703000, 13, true,
-         {}, 0},
-        {{"", 3}, Tune(12303000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK), lnbs[0], 1703000, 13,
-         true, {0xE0, 0x10, 0x38, 0xF9}, 'A'},
-        {{"universal", 1}, Tune(10744000, BDA_POLARISATION_LINEAR_H, BDA_MOD_QPSK), lnbs[1],
-         994000, 18, false, {0xE0, 0x10, 0x38, 0xF2}, 'A'},
-        {{"QPH031", 2}, Tune(12500000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK), lnbs[2], 1250000,
-         13, true, {0xE0, 0x10, 0x38, 0xF5}, 'B'},
+        {{},
+         UniversalTune(12303000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK),
+         lnbs[0],
+         1703000,
+         13,
+         true,
+         {},
+         0},
+        {{"", 3},
+         UniversalTune(12303000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK),
+         lnbs[0],
+         1703000,
+         13,
+         true,
+         {0xE0, 0x10, 0x38, 0xF9},
+         'A'},
+        {{"universal", 1},
+         UniversalTune(10744000, BDA_POLARISATION_LINEAR_H, BDA_MOD_QPSK),
+         lnbs[1],
+         994000,
+         18,
+         false,
+         {0xE0, 0x10, 0x38, 0xF2},
+         'A'},
+        {{"QPH031", 2},
+         UniversalTune(12500000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK),
+         lnbs[2],
+         1250000,
+         13,
+         true,
+         {0xE0, 0x10, 0x38, 0xF5},
+         'B'},
         // The oscillator above the signal.
-        {{"C-BAND", 4}, Tune(3840000, BDA_POLARISATION_LINEAR_H, BDA_MOD_QPSK), lnbs[3], 1310000,
-         18, false, {0xE0, 0x10, 0x38, 0xFE}, 'B'},
-        {{"C-BAND", 0}, Tune(4100000, BDA_POLARISATION_LINEAR_V, BDA_MOD_8PSK), lnbs[3], 1050000,
-         13, false, {}, 0},
+        {{"C-BAND", 4},
+         UniversalTune(3840000, BDA_POLARISATION_LINEAR_H, BDA_MOD_QPSK),
+         lnbs[3],
+         1310000,
+         18,
+         false,
+         {0xE0, 0x10, 0x38, 0xFE},
+         'B'},
+        {{"C-BAND", 0},
+         UniversalTune(4100000, BDA_POLARISATION_LINEAR_V, BDA_MOD_8PSK),
+         lnbs[3],
+         1050000,
+         13,
+         false,
+         {},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dish.lnbName + " " + std::to_string(c.dish.diseqcPort));
@@ -190,7 +215,7 @@ TEST(DvbTuneSettings, TheDishSettingsChooseTheLnbAndTheSwitchPort) {
 }
 
 TEST(DvbTuneSettings, LnbsThatCannotBeUsedSayWhy) {
-    TuneParameters tune = Tune(12303000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK);
+    TuneParameters tune = UniversalTune(12303000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK);
     tune.lnbSwitch = 12200000;  // the table has no such universal LNB
     std::string reason;
     EXPECT_FALSE(SettingsFor(tune, reason));
@@ -204,8 +229,8 @@ TEST(DvbTuneSettings, LnbsThatCannotBeUsedSayWhy) {
 TEST(DvbTuneSettings, SymbolRatesInSymbolsPerSecond) {
     std::string reason;
     for (const LONG rate : {1000, 22000, 30000, 45000}) {
-        const auto settings =
-            SettingsFor(Tune(12303000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK, rate), reason);
+        const auto settings = SettingsFor(
+            UniversalTune(12303000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK, rate), reason);
         ASSERT_TRUE(settings) << reason;
         EXPECT_EQ(settings->properties[2],
                   (DvbProperty{DTV_SYMBOL_RATE, static_cast<uint32_t>(rate) * 1000}));
@@ -218,7 +243,7 @@ TEST(DvbTuneSettings, TunesThatCannotBeMadeSayWhy) {
         std::string reason;
     };
     auto with = [](auto change) {
-        TuneParameters tune = Tune(12303000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK);
+        TuneParameters tune = UniversalTune(12303000, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK);
         change(tune);
         return tune;
     };
@@ -254,14 +279,15 @@ TEST(DvbTuneSettings, TunesThatCannotBeMadeSayWhy) {
 
 TEST(DvbTuneSettings, DescriptionsForMessages) {
     std::string reason;
-    EXPECT_EQ(DescribeDvbTune(
-                  *SettingsFor(Tune(12303000, BDA_POLARISATION_LINEAR_V, BDA_MOD_8PSK, 27500), reason)),
+    EXPECT_EQ(DescribeDvbTune(*SettingsFor(
+                  UniversalTune(12303000, BDA_POLARISATION_LINEAR_V, BDA_MOD_8PSK, 27500), reason)),
               "12303000 kHz vertical (high band), 27500 ksymbols/s, DVB-S2 8PSK");
-    EXPECT_EQ(DescribeDvbTune(
-                  *SettingsFor(Tune(10744000, BDA_POLARISATION_LINEAR_H, BDA_MOD_QPSK, 22000), reason)),
+    EXPECT_EQ(DescribeDvbTune(*SettingsFor(
+                  UniversalTune(10744000, BDA_POLARISATION_LINEAR_H, BDA_MOD_QPSK, 22000), reason)),
               "10744000 kHz horizontal (low band), 22000 ksymbols/s, DVB-S QPSK");
-    EXPECT_EQ(DescribeDvbTune(*SettingsFor(Tune(3840000, BDA_POLARISATION_LINEAR_H, BDA_MOD_QPSK),
-                                           reason, {"C-BAND", 2})),
+    EXPECT_EQ(DescribeDvbTune(
+                  *SettingsFor(UniversalTune(3840000, BDA_POLARISATION_LINEAR_H, BDA_MOD_QPSK),
+                               reason, {"C-BAND", 2})),
               "3840000 kHz horizontal, 27500 ksymbols/s, DVB-S QPSK, DiSEqC port 2");
     EXPECT_EQ(DescribeDvbLnb({9750000, 10600000, 11700000, ""}),
               "oscillators 9750/10600 MHz, switch at 11700 MHz");
