@@ -19,7 +19,7 @@ namespace {
 
 const int64_t kNow = UtcSeconds(2026, 1, 15, 18, 0, 0);
 
-struct ServiceSpec {
+struct ServiceEntry {
     uint16_t serviceId = 0;
     std::string name;
     uint8_t serviceType = 0x01;
@@ -27,22 +27,22 @@ struct ServiceSpec {
     std::vector<MultilingualName> otherNames;
 };
 
-ServiceSpec Spec(uint16_t serviceId, std::string name = "Name", uint8_t serviceType = 0x01,
-                 uint8_t runningStatus = 4, std::vector<MultilingualName> otherNames = {}) {
+ServiceEntry Entry(uint16_t serviceId, std::string name = "Name", uint8_t serviceType = 0x01,
+                   uint8_t runningStatus = 4, std::vector<MultilingualName> otherNames = {}) {
     return {serviceId, std::move(name), serviceType, runningStatus, std::move(otherNames)};
 }
 
-Bytes Sdt(const std::vector<ServiceSpec>& specs, uint16_t originalNetworkId = 1,
+Bytes Sdt(const std::vector<ServiceEntry>& entries, uint16_t originalNetworkId = 1,
           uint16_t transportStreamId = 1, uint8_t version = 0, uint8_t tableId = 0x42) {
     std::vector<SdtService> services;
-    for (const ServiceSpec& spec : specs) {
+    for (const ServiceEntry& entry : entries) {
         SdtService service;
-        service.serviceId = spec.serviceId;
-        service.runningStatus = spec.runningStatus;
-        service.descriptors = ServiceDescriptor(spec.serviceType, "Provider", spec.name);
-        if (!spec.otherNames.empty())
+        service.serviceId = entry.serviceId;
+        service.runningStatus = entry.runningStatus;
+        service.descriptors = ServiceDescriptor(entry.serviceType, "Provider", entry.name);
+        if (!entry.otherNames.empty())
             service.descriptors =
-                Concat({service.descriptors, MultilingualServiceNameDescriptor(spec.otherNames)});
+                Concat({service.descriptors, MultilingualServiceNameDescriptor(entry.otherNames)});
         services.push_back(service);
     }
     SdtHeader header;
@@ -121,8 +121,8 @@ protected:
     std::unique_ptr<StandardGuide> guide;
 };
 
-std::string Programme(const std::string& channel, const std::string& start,
-                      const std::string& stop, const std::string& title) {
+std::string Programme(const std::string& channel, const std::string& start, const std::string& stop,
+                      const std::string& title) {
     return "<programme start=\"" + start + " +0000\" stop=\"" + stop + " +0000\" channel=\"" +
            channel + "\">\r\n\t<title lang=\"en\">" + title + "</title>\r\n</programme>\r\n";
 }
@@ -130,9 +130,9 @@ std::string Programme(const std::string& channel, const std::string& start,
 }  // namespace
 
 TEST_F(StandardGuideTest, ChannelsFirstThenEachChannelsProgrammesByStart) {
-    Take(Sdt({Spec(0x0202, "Radio", 0x02),
-              Spec(0x0101, "T\xE9l\xE9", 0x16,  // H.264 SD television
-                   4, {{"fre", "P", "T\xE9l\xE9"}, {"ger", "P", "Fernsehen"}})},
+    Take(Sdt({Entry(0x0202, "Radio", 0x02),
+              Entry(0x0101, "T\xE9l\xE9", 0x16,  // H.264 SD television
+                    4, {{"fre", "P", "T\xE9l\xE9"}, {"ger", "P", "Fernsehen"}})},
              0x0003, 0x0007));
     Take(Eit(0x0101,
              {Event(2, kNow + 3600, 1800, "Second"), Event(1, kNow, 3600, "First & <last>")}, 0x50,
@@ -181,7 +181,7 @@ TEST_F(StandardGuideTest, WhichServicesAreChannels) {
     };
     for (const auto& c : cases) {
         Start(c.bouquet);
-        Take(Sdt({Spec(100, "Name", c.serviceType, c.runningStatus)}));
+        Take(Sdt({Entry(100, "Name", c.serviceType, c.runningStatus)}));
         if (c.number != 0)
             Take(Bouquet("Yes Bouquet 1", 1, 1, {{100, c.number}}));
         Take(Eit(100, {Event(1, kNow, 600, "T")}));
@@ -194,8 +194,8 @@ TEST_F(StandardGuideTest, WhichServicesAreChannels) {
 
 // Two networks on one satellite may use the same service_id: each keeps its own programmes.
 TEST_F(StandardGuideTest, ServicesOfTwoNetworksThatShareAServiceIdStayApart) {
-    Take(Sdt({Spec(500, "One")}, 1, 10));
-    Take(Sdt({Spec(500, "Two")}, 2, 20, 0, 0x46));
+    Take(Sdt({Entry(500, "One")}, 1, 10));
+    Take(Sdt({Entry(500, "Two")}, 2, 20, 0, 0x46));
     Take(Eit(500, {Event(1, kNow, 600, "Of one")}, 0x50, 0, 1, 10));
     Take(Eit(500, {Event(1, kNow, 600, "Of two")}, 0x60, 0, 2, 20));
     // Events of a network whose SDT never came are not kept.
@@ -212,7 +212,7 @@ TEST_F(StandardGuideTest, ServicesOfTwoNetworksThatShareAServiceIdStayApart) {
 // The copies of one event: newer versions of its table replace it, its present/following copy
 // takes over from the schedule's, and only a change to the programme is news.
 TEST_F(StandardGuideTest, EventCopiesMakeOneProgramme) {
-    Take(Sdt({Spec(7)}));
+    Take(Sdt({Entry(7)}));
     const struct {
         const char* name;
         Bytes section;
@@ -228,15 +228,14 @@ TEST_F(StandardGuideTest, EventCopiesMakeOneProgramme) {
         {"present/following copy", Eit(7, {Event(1, kNow, 600, "C")}, 0x4E, 0), true, "C"},
         {"the schedule does not take over again", Eit(7, {Event(1, kNow, 600, "D")}, 0x50, 6),
          false, "C"},
-        {"present/following, new version", Eit(7, {Event(1, kNow, 600, "E")}, 0x4E, 1), true,
-         "E"},
+        {"present/following, new version", Eit(7, {Event(1, kNow, 600, "E")}, 0x4E, 1), true, "E"},
     };
     for (const auto& step : steps) {
         EXPECT_EQ(Take(step.section), step.news) << step.name;
-        EXPECT_EQ(Held(), "<channel id=\"7.1.1.dvb\">\r\n\t<display-name>Name</display-name>\r\n"
-                          "</channel>\r\n" +
-                              Programme("7.1.1.dvb", "20260115180000", "20260115181000",
-                                        step.title))
+        EXPECT_EQ(Held(),
+                  "<channel id=\"7.1.1.dvb\">\r\n\t<display-name>Name</display-name>\r\n"
+                  "</channel>\r\n" +
+                      Programme("7.1.1.dvb", "20260115180000", "20260115181000", step.title))
             << step.name;
     }
     // A new version that moves the event is news, and the programme moves with it.
@@ -246,7 +245,7 @@ TEST_F(StandardGuideTest, EventCopiesMakeOneProgramme) {
 }
 
 TEST_F(StandardGuideTest, EventsThatAreNoProgrammesAreKnownButNotWritten) {
-    Take(Sdt({Spec(7)}));
+    Take(Sdt({Entry(7)}));
     EitEvent undefinedStart = Event(1, kNow, 600, "Undefined start");
     undefinedStart.rawStart = Bytes(5, 0xFF);
     const struct {
@@ -278,11 +277,11 @@ TEST_F(StandardGuideTest, EventsThatAreNoProgrammesAreKnownButNotWritten) {
 }
 
 TEST_F(StandardGuideTest, SectionsNotYetValidAreLeftForLater) {
-    Bytes sdt = Sdt({Spec(7)});
+    Bytes sdt = Sdt({Entry(7)});
     sdt[5] &= 0xFE;  // current_next_indicator 0
     FixCrc(sdt);
     EXPECT_FALSE(Take(sdt));
-    EXPECT_TRUE(Take(Sdt({Spec(7)})));
+    EXPECT_TRUE(Take(Sdt({Entry(7)})));
     EitSection next;
     next.tableId = 0x50;
     next.serviceId = 7;
@@ -293,20 +292,20 @@ TEST_F(StandardGuideTest, SectionsNotYetValidAreLeftForLater) {
 }
 
 TEST_F(StandardGuideTest, ALaterSdtVersionUpdatesTheService) {
-    EXPECT_TRUE(Take(Sdt({Spec(7, "Old")}, 1, 1, 0)));
+    EXPECT_TRUE(Take(Sdt({Entry(7, "Old")}, 1, 1, 0)));
     Take(Eit(7, {Event(1, kNow, 600, "T")}));
-    EXPECT_FALSE(Take(Sdt({Spec(7, "Ignored")}, 1, 1, 0)));  // same version
+    EXPECT_FALSE(Take(Sdt({Entry(7, "Ignored")}, 1, 1, 0)));  // same version
     EXPECT_NE(Held().find("<display-name>Old</display-name>"), std::string::npos);
-    EXPECT_FALSE(Take(Sdt({Spec(7, "Old")}, 1, 1, 1)));  // nothing changed
-    EXPECT_TRUE(Take(Sdt({Spec(7, "New")}, 1, 1, 2)));
+    EXPECT_FALSE(Take(Sdt({Entry(7, "Old")}, 1, 1, 1)));  // nothing changed
+    EXPECT_TRUE(Take(Sdt({Entry(7, "New")}, 1, 1, 2)));
     EXPECT_NE(Held().find("<display-name>New</display-name>"), std::string::npos);
-    EXPECT_TRUE(Take(Sdt({Spec(7, "New", 0x01, 1)}, 1, 1, 3)));
+    EXPECT_TRUE(Take(Sdt({Entry(7, "New", 0x01, 1)}, 1, 1, 3)));
     EXPECT_EQ(Held(), "");  // not running any more: no channel
 }
 
 TEST_F(StandardGuideTest, TheBouquetNumbersItsChannels) {
     Start(true);
-    Take(Sdt({Spec(7, "Seven"), Spec(8, "Eight")}));
+    Take(Sdt({Entry(7, "Seven"), Entry(8, "Eight")}));
     EXPECT_FALSE(Take(Bouquet("Yes Bouquet 2", 1, 1, {{7, 1}, {8, 2}})));
     EXPECT_TRUE(Take(Bouquet("Yes Bouquet 1", 1, 1, {{7, 20}, {8, 0}})));
     EXPECT_FALSE(Take(Bouquet("Yes Bouquet 1", 1, 1, {{7, 20}})));
@@ -328,7 +327,7 @@ TEST_F(StandardGuideTest, TheBouquetNumbersItsChannels) {
 }
 
 TEST_F(StandardGuideTest, AServiceWithoutAUsableNameIsNamedByItsServiceId) {
-    Take(Sdt({Spec(4242, "\xA0 ")}));
+    Take(Sdt({Entry(4242, "\xA0 ")}));
     Take(Eit(4242, {Event(1, kNow, 600, "T")}));
     EXPECT_TRUE(Held().starts_with(
         "<channel id=\"4242.1.1.dvb\">\r\n\t<display-name>4242</display-name>\r\n</channel>"));
