@@ -27,6 +27,12 @@ std::optional<DvbDishSettings> ReadDvbDishSettings(const std::string& configPath
     const std::string lnb = GetPrivateProfileValue("Tuner", "LNB", configPath).value_or("");
     if (!lnb.empty()) {
         const std::vector<DvbLnb> lnbs = api.Lnbs();
+        if (lnbs.empty()) {
+            std::printf("Invalid LNB \"%s\" in [Tuner]: libdvbv5, which knows the LNBs, cannot "
+                        "be loaded (install the package libdvbv5-0)\n",
+                        lnb.c_str());
+            return std::nullopt;
+        }
         const DvbLnb* known = FindDvbLnbNamed(lnbs, lnb);
         if (known == nullptr) {
             std::string names;

@@ -51,6 +51,9 @@ std::string DvbOpenError(const std::string& path, int error) {
         case EBUSY:
             reason = "busy (another program is using the adapter)";
             break;
+        case ELIBACC:
+            reason = "libdvbv5 cannot be loaded (install the package libdvbv5-0)";
+            break;
         case ENOENT:
         case ENODEV:
         case ENXIO:

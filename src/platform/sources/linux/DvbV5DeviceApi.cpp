@@ -1,9 +1,8 @@
 #include "platform/sources/linux/DvbV5DeviceApi.h"
 
+#include "platform/sources/linux/DvbV5Library.h"
+
 #include <fcntl.h>
-#include <libdvbv5/dvb-demux.h>
-#include <libdvbv5/dvb-fe.h>
-#include <libdvbv5/dvb-sat.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,12 +12,6 @@
 #include <cstring>
 #include <thread>
 #include <utility>
-
-// Opens a frontend by its file, as libdvbv5's own device calls do: its adapter-number calls find
-// adapters through udev, which knows nothing of a device tree elsewhere than /dev/dvb.
-// Exported by libdvbv5 without a declaration in its headers; `parms` comes from dvb_fe_dummy(),
-// and the call owns `fname`.
-extern "C" int dvb_fe_open_fname(dvb_v5_fe_parms* parms, char* fname, int flags);
 
 namespace {
 
@@ -31,9 +24,9 @@ int ErrorOf(int result) {
 void Quiet(int, const char*, ...) {}
 
 
-DvbStatistic StatisticOf(dvb_v5_fe_parms* parms, unsigned command) {
+DvbStatistic StatisticOf(const DvbV5Library& dvb, dvb_v5_fe_parms* parms, unsigned command) {
     DvbStatistic statistic;
-    const dtv_stats* stats = dvb_fe_retrieve_stats_layer(parms, command, 0);
+    const dtv_stats* stats = dvb.feRetrieveStatsLayer(parms, command, 0);
     if (stats == nullptr)
         return statistic;
     switch (stats->scale) {
@@ -57,8 +50,8 @@ DvbStatistic StatisticOf(dvb_v5_fe_parms* parms, unsigned command) {
 
 class DvbV5Frontend final : public DvbFrontend {
 public:
-    explicit DvbV5Frontend(dvb_v5_fe_parms* parms) : parms(parms) {}
-    ~DvbV5Frontend() override { dvb_fe_close(parms); }
+    DvbV5Frontend(const DvbV5Library& dvb, dvb_v5_fe_parms* parms) : dvb(dvb), parms(parms) {}
+    ~DvbV5Frontend() override { dvb.feClose(parms); }
     DvbV5Frontend(const DvbV5Frontend&) = delete;
     DvbV5Frontend& operator=(const DvbV5Frontend&) = delete;
 
@@ -70,7 +63,7 @@ public:
     }
 
     int Tune(const DvbTuneSettings& settings) override {
-        int result = dvb_set_compat_delivery_system(parms, settings.deliverySystem);
+        int result = dvb.setCompatDeliverySystem(parms, settings.deliverySystem);
         if (result != 0)
             return ErrorOf(result);
         // The LNB and the switch are driven from here, and the frequency stored is already the
@@ -84,21 +77,21 @@ public:
         if (const int error = DriveLnb(settings); error != 0)
             return error;
         for (const DvbProperty& property : settings.properties) {
-            result = dvb_fe_store_parm(parms, property.command, property.value);
+            result = dvb.feStoreParm(parms, property.command, property.value);
             if (result != 0)
                 return ErrorOf(result);
         }
-        return ErrorOf(dvb_fe_set_parms(parms));
+        return ErrorOf(dvb.feSetParms(parms));
     }
 
     int Read(DvbFrontendReading& reading) override {
-        if (const int result = dvb_fe_get_stats(parms); result != 0)
+        if (const int result = dvb.feGetStats(parms); result != 0)
             return ErrorOf(result);
         reading = {};
-        dvb_fe_retrieve_stats(parms, DTV_STATUS, &reading.status);
-        reading.strength = StatisticOf(parms, DTV_STAT_SIGNAL_STRENGTH);
-        reading.cnr = StatisticOf(parms, DTV_STAT_CNR);
-        reading.qualityGrade = dvb_fe_retrieve_quality(parms, 0);
+        dvb.feRetrieveStats(parms, DTV_STATUS, &reading.status);
+        reading.strength = StatisticOf(dvb, parms, DTV_STAT_SIGNAL_STRENGTH);
+        reading.cnr = StatisticOf(dvb, parms, DTV_STAT_CNR);
+        reading.qualityGrade = dvb.feRetrieveQuality(parms, 0);
         return 0;
     }
 
@@ -107,31 +100,32 @@ private:
     // burst go out, 15 ms apart as the DiSEqC bus wants; then the tone for the band.
     int DriveLnb(const DvbTuneSettings& settings) {
         const bool switched = !settings.diseqcMessage.empty();
-        int result = switched ? dvb_fe_sec_tone(parms, SEC_TONE_OFF) : 0;
+        int result = switched ? dvb.feSecTone(parms, SEC_TONE_OFF) : 0;
         if (result == 0)
-            result = dvb_fe_sec_voltage(parms, 1, settings.voltage == 18 ? 1 : 0);
+            result = dvb.feSecVoltage(parms, 1, settings.voltage == 18 ? 1 : 0);
         if (result == 0 && switched) {
             constexpr std::chrono::milliseconds kBusPause{15};
             std::this_thread::sleep_for(kBusPause);
-            result = dvb_fe_diseqc_cmd(parms, static_cast<unsigned>(settings.diseqcMessage.size()),
+            result = dvb.feDiseqcCmd(parms, static_cast<unsigned>(settings.diseqcMessage.size()),
                                        settings.diseqcMessage.data());
             std::this_thread::sleep_for(kBusPause);
             if (result == 0)
-                result = dvb_fe_diseqc_burst(parms, settings.toneBurst == 'B' ? 1 : 0);
+                result = dvb.feDiseqcBurst(parms, settings.toneBurst == 'B' ? 1 : 0);
             std::this_thread::sleep_for(kBusPause);
         }
         if (result == 0)
-            result = dvb_fe_sec_tone(parms, settings.highBand ? SEC_TONE_ON : SEC_TONE_OFF);
+            result = dvb.feSecTone(parms, settings.highBand ? SEC_TONE_ON : SEC_TONE_OFF);
         return ErrorOf(result);
     }
 
+    const DvbV5Library& dvb;
     dvb_v5_fe_parms* const parms;
 };
 
 class DvbV5TransportInput final : public DvbTransportInput {
 public:
-    DvbV5TransportInput(std::string demuxPath, int dvr, int demux)
-        : demuxPath(std::move(demuxPath)), dvr(dvr), demuxes{demux} {}
+    DvbV5TransportInput(const DvbV5Library& dvb, std::string demuxPath, int dvr, int demux)
+        : dvb(dvb), demuxPath(std::move(demuxPath)), dvr(dvr), demuxes{demux} {}
     ~DvbV5TransportInput() override {
         for (const int demux : demuxes)
             ::close(demux);
@@ -151,7 +145,7 @@ public:
             demuxes.push_back(demux);
         }
         for (size_t i = 0; i < pids.size(); ++i) {
-            if (dvb_set_pesfilter(demuxes[i], pids[i], DMX_PES_OTHER, DMX_OUT_TS_TAP, 0) != 0)
+            if (dvb.setPesfilter(demuxes[i], pids[i], DMX_PES_OTHER, DMX_OUT_TS_TAP, 0) != 0)
                 return errno != 0 ? errno : EIO;
         }
         return 0;
@@ -159,7 +153,7 @@ public:
 
     void Stop() override {
         for (const int demux : demuxes)
-            dvb_dmx_stop(demux);
+            dvb.dmxStop(demux);
     }
 
     ssize_t Read(uint8_t* buffer, size_t size) override {
@@ -168,6 +162,7 @@ public:
     }
 
 private:
+    const DvbV5Library& dvb;
     const std::string demuxPath;
     const int dvr;
     std::vector<int> demuxes;
@@ -201,22 +196,32 @@ public:
         ::close(fd);
         if (!device)
             return ENODEV;
-        dvb_v5_fe_parms* parms = dvb_fe_dummy();
+        const DvbV5Library* dvb = Library();
+        if (dvb == nullptr)
+            return ELIBACC;
+        dvb_v5_fe_parms* parms = dvb->feDummy();
         if (parms == nullptr)
             return ENOMEM;
         parms->logfunc = Quiet;
+        // By its file, not its adapter number: libdvbv5 finds numbered adapters through udev,
+        // which knows nothing of a device tree elsewhere than /dev/dvb.
         char* name = ::strdup(paths.frontendPath.c_str());
-        const int result = name == nullptr ? -ENOMEM : dvb_fe_open_fname(parms, name, O_RDWR);
+        const int result = name == nullptr ? -ENOMEM : dvb->feOpenFname(parms, name, O_RDWR);
         if (result != 0) {
-            dvb_fe_close(parms);
+            dvb->feClose(parms);
             return result < 0 ? -result : ENODEV;
         }
-        frontend = std::make_unique<DvbV5Frontend>(parms);
+        frontend = std::make_unique<DvbV5Frontend>(*dvb, parms);
         return 0;
     }
 
     int OpenTransportInput(const DvbFrontendPaths& paths, std::unique_ptr<DvbTransportInput>& input,
                            std::string& failedPath) override {
+        const DvbV5Library* dvb = Library();
+        if (dvb == nullptr) {
+            failedPath = paths.demuxPath;
+            return ELIBACC;
+        }
         const int dvr = ::open(paths.dvrPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (dvr < 0) {
             failedPath = paths.dvrPath;
@@ -229,18 +234,24 @@ public:
             failedPath = paths.demuxPath;
             return error;
         }
-        input = std::make_unique<DvbV5TransportInput>(paths.demuxPath, dvr, demux);
+        input = std::make_unique<DvbV5TransportInput>(*dvb, paths.demuxPath, dvr, demux);
         return 0;
     }
 
+    // None when libdvbv5 cannot be loaded.
     std::vector<DvbLnb> Lnbs() override {
         std::vector<DvbLnb> lnbs;
-        for (int index = 0; const dvb_sat_lnb* lnb = dvb_sat_get_lnb(index); ++index) {
+        const DvbV5Library* dvb = Library();
+        for (int index = 0; dvb != nullptr && dvb->satGetLnb(index) != nullptr; ++index) {
+            const dvb_sat_lnb* lnb = dvb->satGetLnb(index);
             lnbs.push_back({int64_t{lnb->lowfreq} * 1000, int64_t{lnb->highfreq} * 1000,
                             int64_t{lnb->rangeswitch} * 1000, lnb->alias != nullptr ? lnb->alias : ""});
         }
         return lnbs;
     }
+
+private:
+    static const DvbV5Library* Library() { return LoadDvbV5Library(); }
 };
 
 }  // namespace

@@ -79,6 +79,13 @@ TEST(DvbDishSettings, InvalidValuesAreRefusedWithOneLine) {
         EXPECT_FALSE(ReadDvbDishSettings(config, api)) << c.keys;
         EXPECT_EQ(out.Text(), c.line);
     }
+    // An LNB named where libdvbv5, and with it the table, is missing.
+    api.lnbs.clear();
+    const std::string config = dir.WriteText("epg.ini", "[Tuner]\nLNB=UNIVERSAL\n");
+    CapturedStdout out;
+    EXPECT_FALSE(ReadDvbDishSettings(config, api));
+    EXPECT_EQ(out.Text(), "Invalid LNB \"UNIVERSAL\" in [Tuner]: libdvbv5, which knows the LNBs, "
+                          "cannot be loaded (install the package libdvbv5-0)\n");
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ TEST_F(DvbSourceTest, AdaptersThatCannotBeTakenSayWhichFileAndWhatToDo) {
         {"gone", [](FakeDvbDeviceApi& a) { a.openFrontendError = ENOENT; },
          "Cannot open /dev/dvb/adapter0/frontend0: no such device (is the adapter's driver "
          "loaded?)"},
+        {"no libdvbv5", [](FakeDvbDeviceApi& a) { a.openFrontendError = ELIBACC; },
+         "Cannot open /dev/dvb/adapter0/frontend0: libdvbv5 cannot be loaded (install the "
+         "package libdvbv5-0)"},
         {"other", [](FakeDvbDeviceApi& a) { a.openFrontendError = EIO; },
          "Cannot open /dev/dvb/adapter0/frontend0: Input/output error"},
         {"terrestrial",
