@@ -9,7 +9,7 @@
 #include "platform/system/TickCount.h"
 
 DVBFilterInputPin::DVBFilterInputPin(DVBFilterToParserProxy* proxy, DVBFilter* filter, HRESULT* phr)
-    : CRenderedInputPin(NAME("DVBFilterInputPin"), filter, &proxy->lock, phr, L"Input"),
+    : CBaseInputPin(NAME("DVBFilterInputPin"), filter, &proxy->lock, phr, L"Input"),
       proxy(proxy) {}
 
 DVBFilterInputPin::~DVBFilterInputPin() = default;

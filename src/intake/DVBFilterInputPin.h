@@ -4,12 +4,12 @@
 // stamping the proxy's lastActivityTick when a section brought anything new. Its AddRef and
 // Release count on the filter, that is on the proxy.
 
-#include "platform/dshow/RenderedInputPin.h"
+#include "platform/dshow/BaseInputPin.h"
 
 class DVBFilter;
 class DVBFilterToParserProxy;
 
-class DVBFilterInputPin : public CRenderedInputPin {
+class DVBFilterInputPin : public CBaseInputPin {
 public:
     DVBFilterInputPin(DVBFilterToParserProxy* proxy, DVBFilter* filter, HRESULT* phr);
     ~DVBFilterInputPin() override;

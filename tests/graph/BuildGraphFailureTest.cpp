@@ -91,11 +91,6 @@ TEST(BuildGraphFailure, EachStepStopsTheBuildWithItsMessages) {
          tunerAndReceiver +
              "LoadFilter(): Class not found, CreateClassEnumerator returned S_FALSE\n"
              "Cannot load TIF\nCannot Rend demux\n"},
-        {"sink not added",
-         [](GraphWorld& w) { w.script.addFilterResults[L"Varnel's Filter"] = E_FAIL; }, NoOverride,
-         E_FAIL,
-         tunerAndReceiver + tif +
-             "Failed to load Varnel's Filter\nCannot connect filters\nCannot Rend demux\n"},
         {"demultiplexer without outputs",
          [](GraphWorld& w) { w.demuxConfig.answersDemultiplexer = false; }, NoOverride, E_FAIL,
          tunerAndReceiver + "Loading filter \"Fake TIF\" - doesn't fit, unloading!\n"
@@ -119,6 +114,22 @@ TEST(BuildGraphFailure, EachStepStopsTheBuildWithItsMessages) {
         EXPECT_TRUE(graph.graphFailed);
         world.graph.reset();
     }
+}
+
+// The build goes on to the connection, which the graph manager refuses for a filter it does
+// not hold.
+TEST(BuildGraphFailure, ASinkTheGraphRefusedIsNotConnected) {
+    GraphWorld world;
+    world.script.addFilterResults[L"Varnel's Filter"] = E_FAIL;
+    BdaGraph& graph = world.NewGraph();
+    HRESULT hr = S_OK;
+    const std::string printed = CaptureStdout([&] { hr = graph.BuildGraph(Name()); });
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_EQ(printed, tunerAndReceiver + tif +
+                           "Failed to load Varnel's Filter\nCannot connect filters\n"
+                           "Cannot Rend demux\n");
+    EXPECT_FALSE(graph.graphBuilt);
+    EXPECT_TRUE(graph.graphFailed);
 }
 
 TEST(BuildGraphFailure, ATunerWithoutItsInputPinStillGivesAGraph) {

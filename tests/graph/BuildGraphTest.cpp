@@ -58,8 +58,8 @@ TEST_F(BuildGraph, TheWholeGraph) {
     EXPECT_EQ(graph.useCaptureFilter, 1);
 
     EXPECT_EQ(world.FiltersInGraph(),
-              (std::vector<std::wstring>{L"Network Provider", L"Fake DVB-S Tuner", L"Fake Receiver",
-                                         L"Demux", L"Fake TIF", L"Varnel's Filter"}));
+              (std::vector<std::wstring>{L"Demux", L"Fake DVB-S Tuner", L"Fake Receiver", L"Fake TIF",
+                                         L"Network Provider", L"Varnel's Filter"}));
     FakeFilter* tuner = world.Made("tuner");
     FakeFilter* receiver = world.Made("receiver");
     ASSERT_TRUE(tuner && receiver);

@@ -1,5 +1,7 @@
 #include "GraphWorld.h"
 
+#include <algorithm>
+
 #include "platform/dshow/DShowGuids.h"
 
 GraphWorld::GraphWorld() {
@@ -101,6 +103,7 @@ std::vector<std::wstring> GraphWorld::FiltersInGraph() {
     ComPtr<IBaseFilter> filter;
     while (filters && filters->Next(1, &filter, nullptr) == S_OK)
         names.push_back(FilterName(filter.Get()));
+    std::sort(names.begin(), names.end());
     return names;
 }
 

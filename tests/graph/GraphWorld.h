@@ -44,7 +44,8 @@ public:
     // The last filter made with this label, or null.
     FakeFilter* Made(const std::string& label);
     FakeDemultiplexer* Demux() { return demuxes.empty() ? nullptr : demuxes.back().Get(); }
-    // The names of the filters in the graph manager, in order of addition.
+    // The names of the filters in the graph manager, sorted: graph managers enumerate in
+    // orders of their own, and the program relies on none.
     std::vector<std::wstring> FiltersInGraph();
 
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();

@@ -162,8 +162,8 @@ TEST_F(Lifecycle, AfterAFailedFirstBuildTheDestructorRemovesWhatWasAdded) {
     CaptureStdout([&] { EXPECT_EQ(graph.BuildGraph(Name()), E_FAIL); });
     ASSERT_TRUE(graph.graphFailed);
     EXPECT_EQ(world.FiltersInGraph(),
-              (std::vector<std::wstring>{L"Network Provider", L"Fake DVB-S Tuner", L"Fake Receiver",
-                                         L"Demux", L"Varnel's Filter"}));
+              (std::vector<std::wstring>{L"Demux", L"Fake DVB-S Tuner", L"Fake Receiver",
+                                         L"Network Provider", L"Varnel's Filter"}));
     const size_t mark = world.log->Entries().size();
     const std::string printed = CaptureStdout([&] { world.graph.reset(); });
     EXPECT_EQ(printed, "");

@@ -127,7 +127,7 @@ TEST_F(LoadFilter, WithoutOrdinalTheCategoryIsWalkedUntilOneFits) {
               "Loading filter \"R4\" - succeeded!\n");
     ASSERT_TRUE(graph.pCaptureFilter);
     EXPECT_EQ(FilterName(graph.pCaptureFilter.Get()), L"R4");
-    EXPECT_EQ(world.FiltersInGraph(), (std::vector<std::wstring>{L"Tuner", L"R4"}));
+    EXPECT_EQ(world.FiltersInGraph(), (std::vector<std::wstring>{L"R4", L"Tuner"}));
 }
 
 TEST_F(LoadFilter, NothingFitsLeavesOutUntouched) {

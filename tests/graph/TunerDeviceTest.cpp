@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GraphWorld.h"
+#include "platform/system/CodePageConversion.h"
 #include "support/StdoutCapture.h"
 
 namespace {
@@ -47,6 +48,11 @@ TEST_F(TunerDevice, FindPinMatchesWholeNamesExactly) {
     const std::wstring tooLong(80, L'x');
     const std::string longText(79, 'x');
     const std::string tooLongText(80, 'x');
+    // A non-ASCII name as FindPin is given it: in the system code page.
+    char eingang[16] = {};
+    ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, L"\u00C9ingang", -1, eingang, sizeof eingang, nullptr,
+                                  nullptr),
+              0);
     ComPtr<FakeFilter> filter =
         SetTuner({FakePinConfig::Output(L"MPEG2 Transport"), FakePinConfig::Input(L"Input0"),
                   FakePinConfig::Input(L"\u00C9ingang"), FakePinConfig::Input(longName),
@@ -62,7 +68,7 @@ TEST_F(TunerDevice, FindPinMatchesWholeNamesExactly) {
         {"Input", TRUE, L"(none)"},
         {"Input00", TRUE, L"(none)"},
         {"", TRUE, L"(none)"},
-        {"\xC3\x89ingang", TRUE, L"\u00C9ingang"},
+        {eingang, TRUE, L"\u00C9ingang"},
         {longText.c_str(), TRUE, longName},
         // 80 bytes do not fit the name buffer with its terminator: never a match.
         {tooLongText.c_str(), TRUE, L"(none)"},

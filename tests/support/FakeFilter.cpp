@@ -5,7 +5,7 @@
 #include "platform/dshow/BaseOutputPin.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/MemorySample.h"
-#include "platform/dshow/RenderedInputPin.h"
+#include "platform/dshow/BaseInputPin.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ protected:
     const int index;
 };
 
-class FakeInputPin : public FakePin<CRenderedInputPin> {
+class FakeInputPin : public FakePin<CBaseInputPin> {
 public:
     using FakePin::FakePin;
 
@@ -123,7 +123,8 @@ public:
             ++endsOfStream;
         }
         Log("EndOfStream");
-        return FakePin::EndOfStream();
+        // As a renderer's pin: a stopped filter refuses it.
+        return CheckStreaming();
     }
 
     std::mutex mutex;

@@ -10,9 +10,8 @@
 //     ComPtr<FakeFilter> tuner = FakeFilter::Create(config);
 //
 // Output pins offer their mediaTypes (a default stream type when none are given); input pins
-// accept any type unless acceptTypes is given. Input pins are rendered pins: they record each
-// sample's bytes and count ends of stream, and a filter with inputs and no outputs is a
-// renderer to the graph (EC_COMPLETE). Extra interfaces (IKsPropertySet on a pin,
+// accept any type unless acceptTypes is given. Input pins record each sample's bytes and count
+// ends of stream (refused while the filter is stopped). Extra interfaces (IKsPropertySet on a pin,
 // IBDA_Topology or ITuner on the filter) are answered from `interfaces`.
 //
 // The config can be changed while the filter lives (Config()), e.g. to switch a failure off again

@@ -56,13 +56,6 @@ public:
         }
         return inner->EnumFilters(ppEnum);
     }
-    STDMETHODIMP FindFilterByName(LPCWSTR pName, IBaseFilter** ppFilter) override {
-        return inner->FindFilterByName(pName, ppFilter);
-    }
-    STDMETHODIMP ConnectDirect(IPin* ppinOut, IPin* ppinIn, const AM_MEDIA_TYPE* pmt) override {
-        return inner->ConnectDirect(ppinOut, ppinIn, pmt);
-    }
-    STDMETHODIMP Disconnect(IPin* ppin) override { return inner->Disconnect(ppin); }
     STDMETHODIMP Connect(IPin* ppinOut, IPin* ppinIn) override {
         Log("Connect");
         return inner->Connect(ppinOut, ppinIn);

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "platform/dshow/DShowGuids.h"
-#include "platform/dshow/RenderedInputPin.h"
+#include "platform/dshow/BaseInputPin.h"
 #include "platform/ts/PacketFramer.h"
 #include "platform/ts/SectionDemux.h"
 
@@ -35,10 +35,10 @@ private:
 
 }  // namespace
 
-class SectionRecordingSink::Pin : public CRenderedInputPin {
+class SectionRecordingSink::Pin : public CBaseInputPin {
 public:
     Pin(SectionRecordingSink* filter, CCritSec* lock, std::function<int64_t()> clock)
-        : CRenderedInputPin(NAME("SectionRecordingPin"), filter, lock, nullptr, L"Input"),
+        : CBaseInputPin(NAME("SectionRecordingPin"), filter, lock, nullptr, L"Input"),
           recorder(std::move(clock)) {}
 
     HRESULT CheckMediaType(const CMediaType* pmt) override {
@@ -76,7 +76,7 @@ public:
             ++endsOfStream;
         }
         changed.notify_all();
-        return CRenderedInputPin::EndOfStream();
+        return S_OK;
     }
 
     template <typename Predicate>

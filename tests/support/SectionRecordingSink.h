@@ -3,7 +3,7 @@
 // below a tuner. Its input pin ("Input", any transport stream type) frames what it receives,
 // assembles the sections of PIDs 0x0011 and 0x0012, and records each one together with the
 // clock's reading at the moment it completed, as the parsers would read it. It counts bytes and
-// ends of stream (EC_COMPLETE goes to the graph), and can run a hook on every sample.
+// ends of stream, and can run a hook on every sample.
 //
 //     auto sink = SectionRecordingSink::Create(clock);
 //     graph->AddFilter(sink.Get(), L"Sink");

@@ -136,25 +136,6 @@ STDMETHODIMP CBaseFilter::QueryFilterInfo(FILTER_INFO* pInfo) {
 STDMETHODIMP CBaseFilter::JoinFilterGraph(IFilterGraph* pGraph, LPCWSTR pName) {
     CAutoLock lock(m_pLock);
     m_pGraph = pGraph;
-    IMediaEventSink* sink = nullptr;
-    if (pGraph != nullptr &&
-        SUCCEEDED(pGraph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink)))) {
-        // Held without a reference, like the graph itself.
-        sink->Release();
-    } else {
-        sink = nullptr;
-    }
-    m_pSink = sink;
     name = pName != nullptr ? pName : L"";
     return S_OK;
-}
-
-HRESULT CBaseFilter::NotifyEvent(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) {
-    IMediaEventSink* sink = m_pSink;
-    if (sink == nullptr)
-        return E_NOTIMPL;
-    if (EventCode == EC_COMPLETE) {
-        EventParam2 = reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(this));
-    }
-    return sink->Notify(EventCode, EventParam1, EventParam2);
 }

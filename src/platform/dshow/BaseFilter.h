@@ -64,10 +64,6 @@ public:
     virtual LONG GetPinVersion() { return m_PinVersion; }
     void IncrementPinVersion() { ++m_PinVersion; }
 
-    // Sends an event to the graph manager (E_NOTIMPL when not in a graph). For EC_COMPLETE the
-    // second parameter is replaced by this filter, which is how the graph tells renderers apart.
-    HRESULT NotifyEvent(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2);
-
     // The graph the filter is in (no reference held), or null.
     IFilterGraph* GetFilterGraph() const { return m_pGraph; }
 
@@ -76,9 +72,8 @@ protected:
     REFERENCE_TIME m_tStart = 0;
     CLSID m_clsid;
     CCritSec* m_pLock;
-    // Not counted: the graph holds the filter, and clears these when it removes it.
+    // Not counted: the graph holds the filter, and clears it when it removes it.
     std::atomic<IFilterGraph*> m_pGraph{nullptr};
-    std::atomic<IMediaEventSink*> m_pSink{nullptr};
     std::atomic<LONG> m_PinVersion{1};
 
 private:

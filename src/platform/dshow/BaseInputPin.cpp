@@ -20,21 +20,6 @@ STDMETHODIMP CBaseInputPin::Receive(IMediaSample* pSample) {
     return CheckStreaming();
 }
 
-STDMETHODIMP CBaseInputPin::ReceiveMultiple(IMediaSample** pSamples, LONG nSamples,
-                                            LONG* nSamplesProcessed) {
-    if (pSamples == nullptr || nSamplesProcessed == nullptr)
-        return E_POINTER;
-    *nSamplesProcessed = 0;
-    HRESULT hr = S_OK;
-    while (nSamples-- > 0) {
-        hr = Receive(pSamples[*nSamplesProcessed]);
-        if (hr != S_OK)
-            break;
-        ++*nSamplesProcessed;
-    }
-    return hr;
-}
-
 STDMETHODIMP CBaseInputPin::ReceiveCanBlock() {
     int outputPins = 0;
     for (int i = 0, count = m_pFilter->GetPinCount(); i < count; ++i) {

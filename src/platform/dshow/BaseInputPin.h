@@ -18,10 +18,6 @@ public:
 
     // IMemInputPin
     STDMETHODIMP Receive(IMediaSample* pSample) override;
-    // Receive for each sample in order, stopping at the first result other than S_OK;
-    // *nSamplesProcessed counts those that gave S_OK.
-    STDMETHODIMP ReceiveMultiple(IMediaSample** pSamples, LONG nSamples,
-                                 LONG* nSamplesProcessed) override;
     // S_OK (may block) unless every connected output pin of the filter leads to a pin that
     // never blocks; a filter without output pins may block.
     STDMETHODIMP ReceiveCanBlock() override;

@@ -1,15 +1,15 @@
 #include "platform/dshow/TransportInformationFilter.h"
 
 #include "platform/dshow/DShowGuids.h"
-#include "platform/dshow/RenderedInputPin.h"
+#include "platform/dshow/BaseInputPin.h"
 
 const CLSID CLSID_TransportInformationFilter =
     GuidFromText("{FC772AB0-0C7F-11D3-8FF2-00A0C9224CF4}");
 
-class TransportInformationFilter::InputPin : public CRenderedInputPin {
+class TransportInformationFilter::InputPin : public CBaseInputPin {
 public:
     InputPin(CBaseFilter* filter, CCritSec* lock)
-        : CRenderedInputPin(NAME("TIF input"), filter, lock, nullptr, L"Input") {}
+        : CBaseInputPin(NAME("TIF input"), filter, lock, nullptr, L"Input") {}
 
     HRESULT CheckMediaType(const CMediaType* pmt) override {
         return *pmt->Type() == MEDIATYPE_MPEG2_SECTIONS ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;

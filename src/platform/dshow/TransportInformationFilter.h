@@ -2,7 +2,7 @@
 // The transport information filter (TIF) of the BDA graph, offered as a device of
 // KSCATEGORY_BDA_TRANSPORT_INFORMATION. Its one input pin takes the demultiplexer's section
 // output (MEDIATYPE_MPEG2_SECTIONS) and discards what arrives; the graph needs it only so that
-// the PAT output has a taker. As a renderer it reports the end of stream to the graph.
+// the PAT output has a taker.
 
 #include <memory>
 

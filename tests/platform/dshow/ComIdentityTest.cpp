@@ -4,7 +4,7 @@
 
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/MemorySample.h"
-#include "platform/dshow/RenderedInputPin.h"
+#include "platform/dshow/BaseInputPin.h"
 
 namespace {
 
@@ -12,10 +12,10 @@ constexpr CLSID kSinkClass = GuidFromText("{0C9D47E1-58B2-4F3A-8E6D-2B7A19C4F035
 
 class OwnedFilter;
 
-class OwnedPin : public CRenderedInputPin {
+class OwnedPin : public CBaseInputPin {
 public:
     OwnedPin(CBaseFilter* filter, CCritSec* lock)
-        : CRenderedInputPin(NAME("OwnedPin"), filter, lock, nullptr, L"Input") {}
+        : CBaseInputPin(NAME("OwnedPin"), filter, lock, nullptr, L"Input") {}
     HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
 };
 

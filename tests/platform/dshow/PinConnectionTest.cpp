@@ -185,24 +185,6 @@ TEST(PinConnection, DeliversSamplesAndEndOfStreamSynchronously) {
     ASSERT_EQ(pair.downstream->Stop(), S_OK);
 }
 
-TEST(PinConnection, ReceiveMultipleStopsAtTheFirstSampleNotTakenWithOk) {
-    Pair pair = MakePair({SectionsType()}, {});
-    ComPtr<IMemInputPin> input;
-    ASSERT_EQ(ComPtr<IPin>(pair.in()).QueryInterface(IID_IMemInputPin, input), S_OK);
-    const BYTE a[] = {0xA};
-    const BYTE b[] = {0xB};
-    CMemorySample first(a, 1);
-    CMemorySample second(b, 1);
-    IMediaSample* batch[] = {&first, &second};
-    LONG processed = -1;
-    EXPECT_EQ(input->ReceiveMultiple(batch, 2, &processed), S_OK);
-    EXPECT_EQ(processed, 2);
-    pair.downstream->PinConfig(0).receiveResult = S_FALSE;
-    EXPECT_EQ(input->ReceiveMultiple(batch, 2, &processed), S_FALSE);
-    EXPECT_EQ(processed, 0);
-    EXPECT_EQ(pair.downstream->Received(0).size(), 3u);
-}
-
 TEST(PinConnection, ReceiveCanBlockFollowsTheOutputPins) {
     // A renderer (no output pin) may block.
     Pair pair = MakePair({SectionsType()}, {});

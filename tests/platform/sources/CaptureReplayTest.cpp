@@ -123,18 +123,12 @@ TEST_F(CaptureReplay, EveryRunReplaysFromTheStartButTheEndIsSignalledOnce) {
     EXPECT_EQ(graph.sink->EndsOfStream(), 2);
 }
 
-TEST_F(CaptureReplay, TheEndReachesTheGraphAsCompletion) {
+TEST_F(CaptureReplay, AnEndNobodyListenedForGoesToTheFirstHandler) {
     auto signal = std::make_shared<EndOfCaptureSignal>();
     TunerGraph graph(CaptureTuner(
         std::string(EPG_SOURCE_DIR) + "/tests/data/eit-pf-actual-other.ts", nullptr, signal));
-    ComPtr<IMediaEvent> events;
-    ASSERT_EQ(graph.graph.QueryInterface(IID_IMediaEvent, events), S_OK);
     ASSERT_EQ(graph.Run(), S_OK);
-    LONG code = 0;
-    LONG_PTR p1 = 0, p2 = 0;
-    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 20000), S_OK);
-    EXPECT_EQ(code, EC_COMPLETE);
-    events->FreeEventParams(code, p1, p2);
+    ASSERT_TRUE(graph.sink->WaitForEndsOfStream(1));
     // The end of the capture is signalled after the end of stream went down; once the
     // streaming thread is joined it has been. An end that nobody listened for is handed to the
     // first handler.

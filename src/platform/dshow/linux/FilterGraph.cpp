@@ -67,11 +67,6 @@ STDMETHODIMP FilterGraph::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     }
     if (riid == IID_IMediaControl)
         return GetInterface(static_cast<IMediaControl*>(this), ppv);
-    if (riid == IID_IMediaEventSink) {
-        return GetInterface(static_cast<IMediaEventSink*>(this), ppv);
-    }
-    if (riid == IID_IMediaEvent)
-        return GetInterface(static_cast<IMediaEvent*>(this), ppv);
     return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -170,20 +165,6 @@ STDMETHODIMP FilterGraph::EnumFilters(IEnumFilters** ppEnum) {
                                              this);
 }
 
-STDMETHODIMP FilterGraph::FindFilterByName(LPCWSTR pName, IBaseFilter** ppFilter) {
-    if (pName == nullptr || ppFilter == nullptr)
-        return E_POINTER;
-    *ppFilter = nullptr;
-    for (const Member& member : members) {
-        if (member.name == pName) {
-            *ppFilter = member.filter;
-            member.filter->AddRef();
-            return S_OK;
-        }
-    }
-    return VFW_E_NOT_FOUND;
-}
-
 bool FilterGraph::PinInGraph(IPin* pin) const {
     PIN_INFO info;
     if (FAILED(pin->QueryPinInfo(&info)))
@@ -194,7 +175,7 @@ bool FilterGraph::PinInGraph(IPin* pin) const {
     return inGraph;
 }
 
-STDMETHODIMP FilterGraph::ConnectDirect(IPin* ppinOut, IPin* ppinIn, const AM_MEDIA_TYPE* pmt) {
+STDMETHODIMP FilterGraph::Connect(IPin* ppinOut, IPin* ppinIn) {
     if (ppinOut == nullptr || ppinIn == nullptr)
         return E_POINTER;
     if (!PinInGraph(ppinOut) || !PinInGraph(ppinIn))
@@ -206,93 +187,20 @@ STDMETHODIMP FilterGraph::ConnectDirect(IPin* ppinOut, IPin* ppinIn, const AM_ME
         inDirection != PINDIR_INPUT) {
         return VFW_E_INVALID_DIRECTION;
     }
-    return ppinOut->Connect(ppinIn, pmt);
+    return ppinOut->Connect(ppinIn, nullptr);
 }
 
-STDMETHODIMP FilterGraph::Disconnect(IPin* ppin) {
-    if (ppin == nullptr)
-        return E_POINTER;
-    return ppin->Disconnect();
-}
-
-STDMETHODIMP FilterGraph::Connect(IPin* ppinOut, IPin* ppinIn) {
-    return ConnectDirect(ppinOut, ppinIn, nullptr);
-}
-
-std::vector<IBaseFilter*> FilterGraph::OrderDownstreamFirst(
-    std::vector<IBaseFilter*>* renderers) const {
-    const size_t count = members.size();
-    std::vector<std::vector<size_t>> downstream(count);
-    for (size_t i = 0; i < count; ++i) {
-        bool hasOutput = false;
-        bool hasConnectedInput = false;
-        ComPtr<IEnumPins> pins;
-        if (SUCCEEDED(members[i].filter->EnumPins(&pins)) && pins) {
-            ComPtr<IPin> pin;
-            while (pins->Next(1, &pin, nullptr) == S_OK && pin) {
-                PIN_DIRECTION direction;
-                if (FAILED(pin->QueryDirection(&direction)))
-                    continue;
-                if (direction == PINDIR_OUTPUT)
-                    hasOutput = true;
-                ComPtr<IPin> peer;
-                if (FAILED(pin->ConnectedTo(&peer)) || !peer)
-                    continue;
-                if (direction == PINDIR_INPUT) {
-                    hasConnectedInput = true;
-                    continue;
-                }
-                PIN_INFO info;
-                if (FAILED(peer->QueryPinInfo(&info)))
-                    continue;
-                const int j = IndexOf(info.pFilter);
-                if (info.pFilter != nullptr)
-                    info.pFilter->Release();
-                if (j >= 0 && static_cast<size_t>(j) != i) {
-                    downstream[i].push_back(static_cast<size_t>(j));
-                }
-            }
-        }
-        if (renderers != nullptr && hasConnectedInput && !hasOutput) {
-            renderers->push_back(members[i].filter);
-        }
-    }
-    // A filter comes once everything it feeds has come; ties keep the order of addition.
-    std::vector<IBaseFilter*> order;
-    std::vector<bool> placed(count, false);
-    while (order.size() < count) {
-        bool progress = false;
-        for (size_t i = 0; i < count; ++i) {
-            if (placed[i])
-                continue;
-            bool ready = true;
-            for (size_t j : downstream[i])
-                ready = ready && placed[j];
-            if (!ready)
-                continue;
-            placed[i] = true;
-            order.push_back(members[i].filter);
-            progress = true;
-        }
-        if (!progress) {  // a cycle: cannot happen with pins that check directions
-            for (size_t i = 0; i < count; ++i) {
-                if (!placed[i]) {
-                    placed[i] = true;
-                    order.push_back(members[i].filter);
-                    break;
-                }
-            }
-        }
-    }
-    return order;
+std::vector<IBaseFilter*> FilterGraph::Filters() const {
+    std::vector<IBaseFilter*> filters;
+    for (const Member& member : members)
+        filters.push_back(member.filter);
+    return filters;
 }
 
 STDMETHODIMP FilterGraph::Run() {
     if (state == State_Running)
         return S_OK;
-    std::vector<IBaseFilter*> renderers;
-    const std::vector<IBaseFilter*> order = OrderDownstreamFirst(&renderers);
-    eventQueue.BeginRun(renderers);
+    const std::vector<IBaseFilter*> order = Filters();
     if (state == State_Stopped) {
         for (IBaseFilter* filter : order) {
             HRESULT hr = filter->Pause();
@@ -315,7 +223,7 @@ STDMETHODIMP FilterGraph::Run() {
 STDMETHODIMP FilterGraph::Pause() {
     if (state == State_Paused)
         return S_OK;
-    const std::vector<IBaseFilter*> order = OrderDownstreamFirst(nullptr);
+    const std::vector<IBaseFilter*> order = Filters();
     state = State_Paused;
     for (IBaseFilter* filter : order) {
         HRESULT hr = filter->Pause();
@@ -328,7 +236,7 @@ STDMETHODIMP FilterGraph::Pause() {
 STDMETHODIMP FilterGraph::Stop() {
     if (state == State_Stopped)
         return S_OK;
-    const std::vector<IBaseFilter*> order = OrderDownstreamFirst(nullptr);
+    const std::vector<IBaseFilter*> order = Filters();
     if (state == State_Running) {
         for (IBaseFilter* filter : order)
             filter->Pause();
@@ -342,21 +250,4 @@ STDMETHODIMP FilterGraph::Stop() {
     // A filter that failed to stop is asked again by the next Stop.
     state = SUCCEEDED(result) ? State_Stopped : State_Paused;
     return result;
-}
-
-STDMETHODIMP FilterGraph::Notify(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) {
-    return eventQueue.Notify(EventCode, EventParam1, EventParam2);
-}
-
-STDMETHODIMP FilterGraph::GetEventHandle(OAEVENT* hEvent) {
-    return eventQueue.GetEventHandle(hEvent);
-}
-
-STDMETHODIMP FilterGraph::GetEvent(LONG* lEventCode, LONG_PTR* lParam1, LONG_PTR* lParam2,
-                                   LONG msTimeout) {
-    return eventQueue.GetEvent(lEventCode, lParam1, lParam2, msTimeout);
-}
-
-STDMETHODIMP FilterGraph::FreeEventParams(LONG, LONG_PTR, LONG_PTR) {
-    return S_OK;
 }

@@ -1,29 +1,23 @@
 #pragma once
 // FilterGraph: the filter graph manager (CLSID_FilterGraph). It holds the filters with a
 // reference each, under the names they were added with, connects pins directly (no
-// intermediate filters are ever inserted), changes the state of every filter, downstream
-// filters first, and collects the filters' events for the application.
-//
-// Everything except IMediaEventSink::Notify belongs to the main thread.
+// intermediate filters are ever inserted) and changes the state of every filter. It belongs to
+// the main thread.
 
 #include <string>
 #include <vector>
 
 #include "platform/dshow/CUnknown.h"
-#include "platform/dshow/linux/GraphEventQueue.h"
+#include "platform/dshow/GraphInterfaces.h"
 
-class FilterGraph : public CUnknown,
-                    public IGraphBuilder,
-                    public IMediaControl,
-                    public IMediaEventSink,
-                    public IMediaEvent {
+class FilterGraph : public CUnknown, public IGraphBuilder, public IMediaControl {
 public:
     FilterGraph();
     // Stops the graph and removes every filter (disconnecting it) before it goes.
     ~FilterGraph() override;
 
     DECLARE_IUNKNOWN
-    // IFilterGraph, IGraphBuilder, IMediaControl, IMediaEventSink, IMediaEvent, IUnknown.
+    // IFilterGraph, IGraphBuilder, IMediaControl, IUnknown.
     STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     // IFilterGraph
@@ -37,33 +31,20 @@ public:
     STDMETHODIMP RemoveFilter(IBaseFilter* pFilter) override;
     // In the order the filters were added.
     STDMETHODIMP EnumFilters(IEnumFilters** ppEnum) override;
-    STDMETHODIMP FindFilterByName(LPCWSTR pName, IBaseFilter** ppFilter) override;
-    // Both pins' filters must be in the graph (VFW_E_NOT_IN_GRAPH), ppinOut an output and
-    // ppinIn an input (VFW_E_INVALID_DIRECTION); then ppinOut->Connect.
-    STDMETHODIMP ConnectDirect(IPin* ppinOut, IPin* ppinIn, const AM_MEDIA_TYPE* pmt) override;
-    // Disconnects this one pin (the peer keeps its side until it is disconnected too).
-    STDMETHODIMP Disconnect(IPin* ppin) override;
 
-    // IGraphBuilder: a direct connection with any type the pins agree on.
+    // IGraphBuilder: a direct connection with any type the pins agree on. Both pins' filters
+    // must be in the graph (VFW_E_NOT_IN_GRAPH), ppinOut an output and ppinIn an input
+    // (VFW_E_INVALID_DIRECTION); then ppinOut->Connect.
     STDMETHODIMP Connect(IPin* ppinOut, IPin* ppinIn) override;
 
     // IMediaControl. Run from Stopped pauses every filter first, then runs every filter;
-    // Stop from Running pauses every filter first, then stops every filter. Filters are
-    // taken downstream first (renderers before the filters feeding them). Run and Pause stop
-    // at the first failure and return it (call Stop afterwards); Stop stops every filter and
-    // returns the first failure.
+    // Stop from Running pauses every filter first, then stops every filter. No order among
+    // the filters is promised (sources start their threads in Run, when every filter is
+    // paused); Run and Pause stop at the first failure and return it (call Stop afterwards);
+    // Stop stops every filter and returns the first failure.
     STDMETHODIMP Run() override;
     STDMETHODIMP Pause() override;
     STDMETHODIMP Stop() override;
-
-    // IMediaEventSink
-    STDMETHODIMP Notify(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) override;
-
-    // IMediaEvent
-    STDMETHODIMP GetEventHandle(OAEVENT* hEvent) override;
-    STDMETHODIMP GetEvent(LONG* lEventCode, LONG_PTR* lParam1, LONG_PTR* lParam2,
-                          LONG msTimeout) override;
-    STDMETHODIMP FreeEventParams(LONG lEvCode, LONG_PTR lParam1, LONG_PTR lParam2) override;
 
 private:
     class FilterEnumerator;
@@ -77,12 +58,10 @@ private:
     bool NameInUse(const std::wstring& name) const;
     bool PinInGraph(IPin* pin) const;
     void DisconnectPins(IBaseFilter* filter);
-    // The filters, downstream first; renderers gets those with a connected input pin and no
-    // output pin.
-    std::vector<IBaseFilter*> OrderDownstreamFirst(std::vector<IBaseFilter*>* renderers) const;
+    // In the order they were added.
+    std::vector<IBaseFilter*> Filters() const;
 
     std::vector<Member> members;
     uint64_t version = 0;  // changes with every addition or removal
     FILTER_STATE state = State_Stopped;
-    GraphEventQueue eventQueue;
 };

@@ -95,8 +95,6 @@ struct IMemInputPin : IUnknown {
     // Delivery of one sample, on the upstream filter's streaming thread. The sample is valid
     // until Receive returns; a receiver that wants it longer must copy it.
     STDMETHOD(Receive)(IMediaSample* pSample) PURE;
-    STDMETHOD(ReceiveMultiple)
-    (IMediaSample** pSamples, LONG nSamples, LONG* nSamplesProcessed) PURE;
     // S_OK when Receive may block, S_FALSE when it never does.
     STDMETHOD(ReceiveCanBlock)() PURE;
 };

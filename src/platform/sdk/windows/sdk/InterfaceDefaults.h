@@ -72,6 +72,22 @@ struct MemInputPinDefaults : IMemInputPin {
     }
     STDMETHODIMP NotifyAllocator(IMemAllocator*, BOOL) override { return S_OK; }
     EPG_NOT_IMPLEMENTED(GetAllocatorRequirements, ALLOCATOR_PROPERTIES*)
+    // Our sources deliver one sample at a time; another upstream may batch: Receive for each
+    // sample in order, stopping at the first result other than S_OK, which is returned.
+    STDMETHODIMP ReceiveMultiple(IMediaSample** pSamples, LONG nSamples,
+                                 LONG* nSamplesProcessed) override {
+        if (pSamples == nullptr || nSamplesProcessed == nullptr)
+            return E_POINTER;
+        *nSamplesProcessed = 0;
+        HRESULT hr = S_OK;
+        while (nSamples-- > 0) {
+            hr = Receive(pSamples[*nSamplesProcessed]);
+            if (hr != S_OK)
+                break;
+            ++*nSamplesProcessed;
+        }
+        return hr;
+    }
 };
 
 struct EnumPinsDefaults : IEnumPins {
@@ -242,6 +258,9 @@ struct PropertyBagDefaults : IPropertyBag {
 
 // For graph managers of tests: only the building and running the program does.
 struct GraphBuilderDefaults : IGraphBuilder {
+    EPG_NOT_IMPLEMENTED(FindFilterByName, LPCWSTR, IBaseFilter**)
+    EPG_NOT_IMPLEMENTED(ConnectDirect, IPin*, IPin*, const AM_MEDIA_TYPE*)
+    EPG_NOT_IMPLEMENTED(Disconnect, IPin*)
     EPG_NOT_IMPLEMENTED(Reconnect, IPin*)
     EPG_NOT_IMPLEMENTED(SetDefaultSyncSource)
     EPG_NOT_IMPLEMENTED(Render, IPin*)
