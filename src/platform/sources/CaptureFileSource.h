@@ -27,10 +27,10 @@
 
 class CaptureFileSource : public TunerSource {
 public:
-    // Chunks small enough to be handed down while they are still in the processor's cache;
-    // the ring bounds how far the reader runs ahead.
-    static constexpr size_t kChunkSize = 256 * 1024;
-    static constexpr size_t kReadAheadChunks = 8;
+    // Large enough that handing a chunk between the threads costs little against reading it;
+    // the ring bounds how far the reader runs ahead (2 MiB).
+    static constexpr size_t kChunkSize = 512 * 1024;
+    static constexpr size_t kReadAheadChunks = 4;
     // A capture must show transport packets within its first bytes.
     static constexpr size_t kProbeSize = 16 * 1024;
 

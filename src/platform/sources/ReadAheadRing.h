@@ -62,7 +62,9 @@ public:
     }
 
 private:
-    static constexpr int kSpins = 4000;
+    // About 5 microseconds: longer spins cost more than they save once other processes want
+    // the cores.
+    static constexpr int kSpins = 200;
 
     static void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
