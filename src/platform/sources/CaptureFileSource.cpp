@@ -147,7 +147,7 @@ void CaptureFileSource::ReadAhead(ReadAheadRing<Chunk>& ring, TimeTableTracker* 
             chunk->lastTime = tracker->Last();
         }
         const bool more = chunk->read == Read::Data;
-        ring.Publish();
+        ring.Publish(!more);
         if (!more)
             return;
         offset += chunk->size;

@@ -40,8 +40,11 @@ public:
             return nullptr;
         return &slots[want % slots.size()];
     }
-    // Producer: the slot from NextFree is filled and goes to the consumer.
-    void Publish() { Advance(filled); }
+    // Producer: the slot from NextFree is filled and goes to the consumer. `last`: nothing
+    // follows it, so a sleeping consumer must not wait for more.
+    void Publish(bool last = false) {
+        Advance(filled, [&] { return last || Filled() >= WakeBatch(); });
+    }
 
     // Consumer: the oldest filled slot, once there is one; null when the ring is closed.
     Slot* NextFilled() {
@@ -51,7 +54,9 @@ public:
         return &slots[want % slots.size()];
     }
     // Consumer: done with the slot from NextFilled; the producer may fill it again.
-    void Release() { Advance(used); }
+    void Release() {
+        Advance(used, [&] { return slots.size() - Filled() >= WakeBatch(); });
+    }
 
     void Close() {
         {
@@ -89,12 +94,23 @@ private:
         return !closed.load(std::memory_order_acquire);
     }
 
-    void Advance(std::atomic<uint64_t>& counter) {
+    size_t Filled() const {
+        return static_cast<size_t>(filled.load(std::memory_order_acquire) -
+                                   used.load(std::memory_order_acquire));
+    }
+    // A side that had to sleep is woken once half the ring is ready for it, not for every slot:
+    // each wake-up costs two context switches, and a thread woken for every slot tends to be
+    // run on the waker's core, so the two would take turns instead of working side by side.
+    // The other side never waits with half the ring ready for the sleeper, so it always wakes.
+    size_t WakeBatch() const { return slots.size() > 1 ? slots.size() / 2 : 1; }
+
+    template <typename Worth>
+    void Advance(std::atomic<uint64_t>& counter, Worth worthWaking) {
         counter.fetch_add(1, std::memory_order_seq_cst);
         // The other side sleeps only after counting itself under the lock and looking once
         // more; taking the lock here orders this look after that one or the count before it.
         std::lock_guard guard(lock);
-        if (sleepers > 0)
+        if (sleepers > 0 && worthWaking())
             changed.notify_all();
     }
 

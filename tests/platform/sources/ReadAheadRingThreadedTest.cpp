@@ -1,6 +1,7 @@
 // The read-ahead ring between a producer and a consumer thread: every slot arrives once and in
 // order, the producer never overwrites a slot the consumer still holds, both sides get through
-// the spinning and the sleeping handover, and closing the ring frees a side that waits.
+// the spinning and the sleeping handover, the last slot wakes the consumer, and closing the
+// ring frees a side that waits.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,9 @@ TEST(ReadAheadRingThreaded, EverySlotArrivesOnceInOrderWithinTheBound) {
         {"one slot", 1, microseconds(0), microseconds(0)},
         {"slow reader", 3, microseconds(300), microseconds(0)},
         {"slow consumer", 3, microseconds(0), microseconds(300)},
+        // Sleepers are woken for half the ring at once.
+        {"slow reader, wide ring", 8, microseconds(300), microseconds(0)},
+        {"slow consumer, wide ring", 8, microseconds(0), microseconds(300)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,6 +75,27 @@ TEST(ReadAheadRingThreaded, EverySlotArrivesOnceInOrderWithinTheBound) {
         EXPECT_FALSE(overrun) << "a slot was refilled while the consumer held it";
         EXPECT_FALSE(torn);
     }
+}
+
+TEST(ReadAheadRingThreaded, TheLastSlotWakesASleepingConsumerAtOnce) {
+    // Fewer slots than a wake-up waits for: without the last one's own wake-up the consumer
+    // would sleep until the ring is closed.
+    ReadAheadRing<Slot> ring(8);
+    std::atomic<bool> got{false};
+    std::thread consumer([&] {
+        Slot* slot = ring.NextFilled();
+        got = slot != nullptr && slot->sequence == 7;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // asleep by now
+    Slot* slot = ring.NextFree();
+    ASSERT_NE(slot, nullptr);
+    slot->sequence = 7;
+    ring.Publish(true);
+    for (int i = 0; i < 2000 && !got; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(got);
+    ring.Close();  // frees a consumer that was never woken, so the test ends either way
+    consumer.join();
 }
 
 TEST(ReadAheadRingThreaded, ClosingFreesTheSideThatWaits) {
