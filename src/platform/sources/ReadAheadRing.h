@@ -41,7 +41,8 @@ public:
         return &slots[want % slots.size()];
     }
     // Producer: the slot from NextFree is filled and goes to the consumer. `last`: nothing
-    // follows it, so a sleeping consumer must not wait for more.
+    // follows it, so a sleeping consumer must not wait for more. A producer that stops must
+    // publish its last slot so or close the ring.
     void Publish(bool last = false) {
         Advance(filled, [&] { return last || Filled() >= WakeBatch(); });
     }

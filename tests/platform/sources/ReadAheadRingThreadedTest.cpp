@@ -55,7 +55,7 @@ TEST(ReadAheadRingThreaded, EverySlotArrivesOnceInOrderWithinTheBound) {
                 slot->payload.assign(64, i);
                 std::this_thread::sleep_for(c.producerPause);
                 ++held;
-                ring.Publish();
+                ring.Publish(i + 1 == count);
             }
         });
         uint64_t expected = 0;
