@@ -9,8 +9,9 @@
 #
 #   bench/replay.sh [BIN_DIR [WORK_DIR]]     defaults: build/bin, build/replay
 #
-# Environment: RUNS (measurements per capture, best counts; default 3), CPU (the core both
-# cat and epgharvest are pinned to with taskset; default 0, empty: not pinned), TRANSPONDER_SIZE
+# Environment: RUNS (measurements per capture, best counts; default 7), CPU (a core both cat
+# and epgharvest are pinned to with taskset; default: not pinned, as epgharvest reads ahead on
+# a second core while the first parses; CPU=0 pins both to core 0), TRANSPONDER_SIZE
 # (default 1G), CAROUSEL_SIZE (default 256M), SERVICES (default 120), DAYS (default 7),
 # KEEP=1 keeps the captures for the next run (they are regenerated only when missing).
 #
@@ -20,8 +21,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-$here/../build/bin}" && pwd)
 work=${2:-$bin/../replay}
-runs=${RUNS:-3}
-cpu=${CPU-0}
+runs=${RUNS:-7}
+cpu=${CPU-}
 transponderSize=${TRANSPONDER_SIZE:-1G}
 carouselSize=${CAROUSEL_SIZE:-256M}
 services=${SERVICES:-120}
@@ -29,8 +30,8 @@ days=${DAYS:-7}
 start=2026-01-15T18:00:00Z
 
 # Targets.
-minRatio=0.5            # of cat's speed, full transponder
-minCarouselMBps=2000    # SI-only carousel, one core
+minRatio=0.9            # of cat's speed, full transponder
+minCarouselMBps=3000    # SI-only carousel
 maxRssKiB=$((16 * 1024))
 minStandardRatio=0.8    # standard profile, of the classic profile's speed
 
@@ -143,6 +144,7 @@ measure() {
   local name=$1 file=$work/$1.ts i ns
   size=$(stat -c %s "$file")
   cat "$file" > /dev/null   # into the page cache
+  loadBefore=$(cut -d' ' -f1 /proc/loadavg)
   bestCat=0
   for i in $(seq "$runs"); do
     ns=$(timed "$work/cat.time" /dev/null cat "$file")
@@ -150,6 +152,7 @@ measure() {
     harvest "$name"
     harvest "$name-standard"
   done
+  load="$loadBefore-$(cut -d' ' -f1 /proc/loadavg)"
 }
 
 mbps() { awk -v b="$1" -v ns="$2" 'BEGIN { printf "%.0f", b / (ns / 1e9) / 1e6 }'; }
@@ -208,17 +211,17 @@ for name in transponder carousel transponder-short carousel-short no-si; do
     fi
     rv=$(verdict "${rss[$run]} < $rssLimit")
     [ "$v" = PASS ] && [ "$rv" = PASS ] || failed=1
-    rows+=("$(printf '%-26s %8s %9s %11s %6s %8s %7.1f MiB %5s %7s  %s' "$run" "$(mib "$size")" \
+    rows+=("$(printf '%-26s %8s %9s %11s %6s %8s %7.1f MiB %5s %7s %11s  %s' "$run" "$(mib "$size")" \
       "$catMBps" "$harvestMBps" "$ratio" "${cpu[$run]}" \
-      "$(awk -v k="${rss[$run]}" 'BEGIN{print k/1024}')" "$channels" "$programmes" \
+      "$(awk -v k="${rss[$run]}" 'BEGIN{print k/1024}')" "$channels" "$programmes" "$load" \
       "$(IFS=,; echo "${checks[*]}${checks[*]:+, }")$rssText $rv")")
   done
   [ "${KEEP:-0}" = 1 ] || rm -f "$work/$name.ts"
 done
 
 echo
-printf '%-26s %8s %9s %11s %6s %8s %11s %5s %7s  %s\n' run size "cat MB/s" "harvest MB/s" \
-  ratio "cpu s" "peak RSS" chans progs checks
+printf '%-26s %8s %9s %11s %6s %8s %11s %5s %7s %11s  %s\n' run size "cat MB/s" "harvest MB/s" \
+  ratio "cpu s" "peak RSS" chans progs load checks
 for row in "${rows[@]}"; do echo "$row"; done
 
 # Memory of the classic profile: the same line-up replayed four times as long must not need

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/sources/TimeTableTracker.h"
@@ -82,14 +84,10 @@ HRESULT CaptureFileSource::GetSignalStatistics(SignalStatistics& statistics) {
 }
 
 CaptureFileSource::Read CaptureFileSource::ReadChunk(uint8_t* buffer, uint64_t offset, size_t& size,
-                                                     bool report) {
-    std::string error;
+                                                     std::string& error) {
     const int64_t n = file->ReadAt(buffer, kChunkSize, offset, error);
-    if (n < 0) {
-        if (report)
-            std::printf("Capture file %s: %s\n", path.c_str(), error.c_str());
+    if (n < 0)
         return Read::Failed;
-    }
     size = static_cast<size_t>(n);
     return n == 0 ? Read::End : Read::Data;
 }
@@ -99,8 +97,9 @@ bool CaptureFileSource::FindFirstTime(std::stop_token stop, uint8_t* buffer) {
     TimeTableTracker tracker;
     uint64_t offset = 0;
     size_t size = 0;
+    std::string error;
     // A read error here shows again, and is reported, when the replay reads the same bytes.
-    while (ReadChunk(buffer, offset, size, false) == Read::Data) {
+    while (ReadChunk(buffer, offset, size, error) == Read::Data) {
         if (stop.stop_requested())
             return false;
         tracker.Push(buffer, size);
@@ -118,46 +117,94 @@ bool CaptureFileSource::FindFirstTime(std::stop_token stop, uint8_t* buffer) {
     return !stop.stop_requested();
 }
 
+// One read of the capture on its way from the reader thread to the streaming thread.
+struct CaptureFileSource::Chunk {
+    std::unique_ptr<uint8_t[]> bytes{new uint8_t[kChunkSize]};
+    size_t size = 0;
+    uint64_t offset = 0;  // in the capture
+    Read read = Read::Data;
+    std::string error;                           // Failed: the system's reason
+    std::vector<TimeTableTracker::Mark> marks;   // Data: the time tables these bytes complete
+    std::optional<int64_t> lastTime;             // End, Failed: the latest the rest completes
+};
+
+void CaptureFileSource::ReadAhead(ReadAheadRing<Chunk>& ring, TimeTableTracker* tracker) {
+    uint64_t offset = 0;
+    for (;;) {
+        Chunk* chunk = ring.NextFree();
+        if (chunk == nullptr)
+            return;  // the replay stopped
+        chunk->offset = offset;
+        chunk->read = ReadChunk(chunk->bytes.get(), offset, chunk->size, chunk->error);
+        chunk->marks.clear();
+        chunk->lastTime.reset();
+        // The time tables are followed here, so the streaming thread frames each packet once.
+        if (tracker && chunk->read == Read::Data) {
+            tracker->Push(chunk->bytes.get(), chunk->size);
+            chunk->marks.assign(tracker->Marks().begin(), tracker->Marks().end());
+        } else if (tracker) {
+            tracker->End();
+            chunk->lastTime = tracker->Last();
+        }
+        const bool more = chunk->read == Read::Data;
+        ring.Publish(!more);
+        if (!more)
+            return;
+        offset += chunk->size;
+    }
+}
+
 void CaptureFileSource::Stream(std::stop_token stop, TransportStreamSink& sink) {
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kChunkSize]);
-    if (clock && !FindFirstTime(stop, buffer.get()))
-        return;
+    if (clock) {
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[kChunkSize]);
+        if (!FindFirstTime(stop, buffer.get()))
+            return;
+    }
     std::unique_ptr<TimeTableTracker> tracker;
     if (clock)
         tracker = std::make_unique<TimeTableTracker>();
-    uint64_t offset = 0;
+    // The next chunks are read on a second thread while this one hands the last ones down.
+    ReadAheadRing<Chunk> ring(kReadAheadChunks);
+    std::jthread reader([this, &ring, &tracker] { ReadAhead(ring, tracker.get()); });
+    // Whichever way the replay ends, the reader stops taking chunks before it is joined.
+    struct CloseRing {
+        ReadAheadRing<Chunk>& ring;
+        ~CloseRing() { ring.Close(); }
+    } closeRing{ring};
     for (;;) {
         if (stop.stop_requested())
             return;
-        size_t size = 0;
-        // A read error ends the replay as the end of the file does: nothing more can come.
-        if (ReadChunk(buffer.get(), offset, size, true) != Read::Data)
+        Chunk* chunk = ring.NextFilled();
+        if (chunk == nullptr)
+            return;
+        if (chunk->read != Read::Data) {
+            // A read error ends the replay as the end of the file does: nothing more can come.
+            if (chunk->read == Read::Failed)
+                std::printf("Capture file %s: %s\n", path.c_str(), chunk->error.c_str());
+            if (chunk->lastTime)
+                clock->Set(*chunk->lastTime);
             break;
+        }
         if (tracker)
-            DeliverWithStreamClock(buffer.get(), size, *tracker, *clock, sink);
+            DeliverWithStreamClock(chunk->bytes.get(), chunk->size, chunk->offset, chunk->marks,
+                                   *clock, sink);
         else
-            sink.DeliverBytes(buffer.get(), size);
-        offset += size;
-    }
-    if (tracker) {
-        tracker->End();
-        if (tracker->Last())
-            clock->Set(*tracker->Last());
+            sink.DeliverBytes(chunk->bytes.get(), chunk->size);
+        ring.Release();
     }
     sink.DeliverEndOfStream();
     if (endOfCapture)
         endOfCapture->Fire();
 }
 
-void DeliverWithStreamClock(const uint8_t* data, size_t size, TimeTableTracker& tracker,
-                            CaptureTime& clock, TransportStreamSink& sink) {
-    // The tracker frames the bytes as the demultiplexer will and tells, for each time table they
-    // complete, how far the demultiplexer must be fed to have delivered the packet that completed
-    // it. The bytes up to there go down first, then the clock moves.
-    const uint64_t start = tracker.Pushed();
-    tracker.Push(data, size);
+void DeliverWithStreamClock(const uint8_t* data, size_t size, uint64_t start,
+                            const std::vector<TimeTableTracker::Mark>& marks, CaptureTime& clock,
+                            TransportStreamSink& sink) {
+    // For each time table the bytes complete, the mark tells how far the demultiplexer must be
+    // fed to have delivered the packet that completed it. The bytes up to there go down first,
+    // then the clock moves.
     size_t delivered = 0;
-    for (const TimeTableTracker::Mark& mark : tracker.Marks()) {
+    for (const TimeTableTracker::Mark& mark : marks) {
         const size_t cut =
             mark.readyAt <= start
                 ? 0

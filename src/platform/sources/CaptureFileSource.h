@@ -1,7 +1,8 @@
 #pragma once
 // A tuner fed by a recorded transport stream (188-, 192- or 204-byte packets: the
 // demultiplexer's framer sorts them out, so the bytes go down as they are, in large chunks).
-// The capture is replayed from its start on every Run, as fast as it can be read; always
+// The capture is replayed from its start on every Run, as fast as it can be read (a second
+// thread reads the next chunks while the streaming thread hands the last ones down); always
 // locked, quality and strength 100. When it has been read to its end, the end of stream goes
 // down and then the end-of-capture signal fires.
 //
@@ -15,15 +16,21 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/bda/TunerSource.h"
 #include "platform/sources/CaptureTime.h"
 #include "platform/sources/EndOfCaptureSignal.h"
+#include "platform/sources/ReadAheadRing.h"
+#include "platform/sources/TimeTableTracker.h"
 #include "platform/system/ReadOnlyFile.h"
 
 class CaptureFileSource : public TunerSource {
 public:
-    static constexpr size_t kChunkSize = 1 << 20;
+    // Large enough that handing a chunk between the threads costs little against reading it;
+    // the ring bounds how far the reader runs ahead (2 MiB).
+    static constexpr size_t kChunkSize = 512 * 1024;
+    static constexpr size_t kReadAheadChunks = 4;
     // A capture must show transport packets within its first bytes.
     static constexpr size_t kProbeSize = 16 * 1024;
 
@@ -46,11 +53,16 @@ public:
 
 private:
     enum class Read { Data, End, Failed };
-    // Up to kChunkSize bytes at `offset` into buffer; `size` gets the count. A failure is
-    // reported as "Capture file <path>: <reason>" when `report`.
-    Read ReadChunk(uint8_t* buffer, uint64_t offset, size_t& size, bool report);
+    struct Chunk;
+    // Up to kChunkSize bytes at `offset` into buffer; `size` gets the count, `error` the
+    // reason of a failure.
+    Read ReadChunk(uint8_t* buffer, uint64_t offset, size_t& size, std::string& error);
     // Reads ahead for the first TDT/TOT; false when stopped on the way.
     bool FindFirstTime(std::stop_token stop, uint8_t* buffer);
+    // The reader thread: the capture from its start into the ring, up to its end or first
+    // failure (that chunk tells which), or until the ring is closed. With a tracker, each chunk
+    // carries the time tables it completes.
+    void ReadAhead(ReadAheadRing<Chunk>& ring, TimeTableTracker* tracker);
 
     const std::unique_ptr<ReadOnlyFile> file;
     const std::string path;
@@ -60,9 +72,10 @@ private:
     std::atomic<bool> toldNoTime{false};
 };
 
-// Hands `data` to `sink`, cut after each packet that completes a TDT/TOT, and sets `clock` to
-// that table's time at each cut before the rest goes down. `tracker` follows the stream from its
-// start.
-class TimeTableTracker;
-void DeliverWithStreamClock(const uint8_t* data, size_t size, TimeTableTracker& tracker,
-                            CaptureTime& clock, TransportStreamSink& sink);
+// Hands `data`, which starts `start` bytes into the stream, to `sink`, cut after each packet
+// that completes a TDT/TOT, and sets `clock` to that table's time at each cut before the rest
+// goes down. `marks` are what a TimeTableTracker following the stream from its start told for
+// these bytes.
+void DeliverWithStreamClock(const uint8_t* data, size_t size, uint64_t start,
+                            const std::vector<TimeTableTracker::Mark>& marks, CaptureTime& clock,
+                            TransportStreamSink& sink);

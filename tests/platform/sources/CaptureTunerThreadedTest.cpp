@@ -1,11 +1,14 @@
 // The capture tuner's streaming thread against the main thread's Stop: a stop in the middle of
 // a replay returns while a sample is still on its way down (and that sample may even need the
-// tuner's own lock), and an interrupted replay signals no end.
+// tuner's own lock), and an interrupted replay signals no end. And the replay against a file
+// that changes under it while the reader thread is ahead.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "SourceTestSupport.h"
@@ -143,6 +146,55 @@ TEST_F(CaptureTunerThreaded, ReleasingARunningGraphStopsTheReplay) {
         graph.control = nullptr;  // no Stop of our own: the graph manager's release stops it
     }
     EXPECT_EQ(endsSignalled, 0);
+}
+
+// A file cut short or grown while it is replayed: the replay goes on to the end the file has
+// when the reader gets there, and ends as at any end, with whole sections in order and the end
+// signalled (once for the process).
+TEST_F(CaptureTunerThreaded, AFileThatChangesDuringTheReplayEndsWhereTheReaderFindsItsEnd) {
+    const std::string path = dir.File("long.ts");
+    const Bytes grown = [&] {
+        CaptureBuilder more;
+        for (uint16_t id = 0x8000; more.bytes.size() < CaptureFileSource::kChunkSize; ++id)
+            more.Section(0x12, TestSection(id, 1000));
+        Bytes all = capture;
+        all.insert(all.end(), more.bytes.begin(), more.bytes.end());
+        return all;
+    }();
+    struct Case {
+        const char* name;
+        bool truncate;
+    };
+    for (const Case c : {Case{"truncated to one chunk", true}, Case{"grown by a chunk", false}}) {
+        SCOPED_TRACE(c.name);
+        dir.Write("long.ts", capture);
+        TunerGraph graph(BindTuner(1));
+        std::once_flag changed;
+        graph.sink->SetOnReceive([&] {
+            std::call_once(changed, [&] {
+                if (c.truncate) {
+                    std::filesystem::resize_file(path, CaptureFileSource::kChunkSize);
+                } else {
+                    std::ofstream out(path, std::ios::binary | std::ios::app);
+                    out.write(reinterpret_cast<const char*>(grown.data() + capture.size()),
+                              static_cast<std::streamsize>(grown.size() - capture.size()));
+                }
+            });
+        });
+        ASSERT_EQ(graph.Run(), S_OK);
+        ASSERT_TRUE(graph.sink->WaitForEndsOfStream(1));
+        graph.Stop();
+        const std::vector<RecordedSection> got = graph.sink->Sections();
+        const std::vector<RecordedSection> whole = SectionsOf(c.truncate ? capture : grown);
+        if (c.truncate) {
+            // The reader is at most the ring ahead of the first sample, so it finds the cut.
+            ASSERT_LT(got.size(), whole.size());
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin()));
+        } else {
+            EXPECT_EQ(got, whole);
+        }
+    }
+    EXPECT_EQ(endsSignalled, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,8 @@ struct DocumentFile::State {
     std::string target;              // the file the temporary one replaces
     int error = 0;                   // errno of the first failure
     bool finished = false;           // published or discarded
+    uint64_t written = 0;            // bytes written so far
+    uint64_t writebackFrom = 0;      // where the next early writeback starts
 
     void Remember(int code) {
         if (error == 0)
@@ -42,6 +45,17 @@ ssize_t WriteToFile(void* cookie, const char* data, size_t size) {
             break;  // fewer bytes than asked sets the stream's error state
         }
         done += static_cast<size_t>(n);
+    }
+    state.written += done;
+    // A temporary file is synced before it is published: the writeback is started as the
+    // document grows, so that the sync at the end waits for the last part only. A hint: its
+    // failure changes nothing, the sync still checks everything.
+    constexpr uint64_t kWritebackStep = 4 << 20;
+    if (!state.temporary.empty() && state.written - state.writebackFrom >= kWritebackStep) {
+        ::sync_file_range(state.fd, static_cast<off_t>(state.writebackFrom),
+                          static_cast<off_t>(state.written - state.writebackFrom),
+                          SYNC_FILE_RANGE_WRITE);
+        state.writebackFrom = state.written;
     }
     return static_cast<ssize_t>(done);
 }
