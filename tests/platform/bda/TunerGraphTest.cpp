@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "FakeTunerSource.h"
+#include "UniversalTune.h"
 #include "platform/bda/TunerDevice.h"
 #include "platform/bda/TunerDeviceFilter.h"
 #include "platform/com/ClassRegistry.h"
@@ -79,17 +80,9 @@ ComPtr<ITuneRequest> Request(LONG frequency) {
     return request;
 }
 
+// What the tuner is sent for a vertical DVB-S transponder of the graph's defaults.
 TuneParameters Expected(LONG frequency) {
-    TuneParameters t;
-    t.carrierFrequency = frequency;
-    t.symbolRate = 27500;
-    t.polarisation = BDA_POLARISATION_LINEAR_V;
-    t.innerFec = BDA_FEC_VITERBI;
-    t.modulation = BDA_MOD_QPSK;
-    t.lowOscillator = 9750000;
-    t.highOscillator = 10600000;
-    t.lnbSwitch = 11700000;
-    return t;
+    return UniversalTune(frequency, BDA_POLARISATION_LINEAR_V, BDA_MOD_QPSK);
 }
 
 class TunerGraph : public ::testing::Test {

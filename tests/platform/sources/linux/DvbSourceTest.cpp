@@ -7,7 +7,7 @@
 #include <libdvbv5/dvb-fe.h>
 #include <libdvbv5/dvb-v5-std.h>
 
-#include "UniversalTune.h"
+#include "platform/bda/UniversalTune.h"
 #include "graph/BdaGraph.h"
 #include "intake/DVBFilterToParserProxy.h"
 #include "platform/sources/SourceTestSupport.h"

@@ -6,7 +6,7 @@
 #include <libdvbv5/dvb-fe.h>
 #include <libdvbv5/dvb-v5-std.h>
 
-#include "UniversalTune.h"
+#include "platform/bda/UniversalTune.h"
 #include "platform/sources/linux/DvbTuneSettings.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// A tune request of the DVB card tests: a universal LNB (9750/10600 MHz, switch at 11700 MHz).
+// A tune request for a universal LNB (9750/10600 MHz, switch at 11700 MHz), as the tuning
+// space of the graph and the DVB card tests make it.
 
 #include "platform/bda/TunerSource.h"
 
